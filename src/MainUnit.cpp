@@ -1,0 +1,208 @@
+#include "MainUnit.h"
+
+#include "AboutUnit.h"
+#include "MessageBoxes.h"
+#include "TestUnit.h"
+#include "platform/CategoryButtons.h"
+#include "platform/Colors.h"
+#include "platform/ImageList.h"
+#include "platform/LinkOpener.h"
+#include "platform/RichEdit.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 474;
+constexpr int kContentsWidth = 265;
+constexpr TColor kCategoryColor = 16771818;
+
+using Handler = void (TMainForm::*)(QObject *);
+
+// The contents, top to bottom. Positions 1 and 2 are served by the handlers numbered 2 and 1.
+struct ContentsEntry
+{
+    const char16_t *caption;
+    int imageIndex;
+    Handler onClick;
+};
+const ContentsEntry kContents[] = {
+    {u"Введение", 3, &TMainForm::CategoryButtons1Categories0Items0Click},
+    {u"Экранный интерфейс Microsoft Excel", 3, &TMainForm::CategoryButtons1Categories0Items2Click},
+    {u"Основные элементы электронной таблицы", 3, &TMainForm::CategoryButtons1Categories0Items1Click},
+    {u"Создание рабочей книги", 3, &TMainForm::CategoryButtons1Categories0Items3Click},
+    {u"Выполнение операций с книгами", 3, &TMainForm::CategoryButtons1Categories0Items4Click},
+    {u"Операции с листами рабочей книги", 3, &TMainForm::CategoryButtons1Categories0Items5Click},
+    {u"Печать таблицы Excel", 3, &TMainForm::CategoryButtons1Categories0Items6Click},
+    {u"Печать рабочих листов книги Excel", 3, &TMainForm::CategoryButtons1Categories0Items7Click},
+    {u"Литература", 3, &TMainForm::CategoryButtons1Categories0Items8Click},
+    {u"Проверочный тест", 6, &TMainForm::CategoryButtons1Categories0Items9Click},
+};
+
+QStringList imageFiles()
+{
+    QStringList files;
+    for (int i = 0; i < 7; ++i)
+        files << QStringLiteral(":/images/icon%1.png").arg(i);
+    return files;
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), ImageList1(std::make_unique<TImageList>(imageFiles()))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Зелтравин"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    auto *client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    setColor(client, clBtnFace);
+    auto *layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    CategoryButtons1 = new TCategoryButtons(client);
+    CategoryButtons1->setObjectName(QStringLiteral("CategoryButtons1"));
+    CategoryButtons1->setFixedWidth(kContentsWidth);
+    CategoryButtons1->setImages(ImageList1.get());
+    CategoryButtons1->setAccessibleName(QStringLiteral("Содержание"));
+    layout->addWidget(CategoryButtons1);
+
+    JvRichEdit1 = new TRichEdit(client);
+    JvRichEdit1->setObjectName(QStringLiteral("JvRichEdit1"));
+    JvRichEdit1->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
+    JvRichEdit1->setAccessibleName(QStringLiteral("Текст урока"));
+    layout->addWidget(JvRichEdit1, 1);
+    connect(JvRichEdit1, &TRichEdit::urlClicked, this,
+            [this](const QString &url, Qt::MouseButton button) { JvRichEdit1URLClick(JvRichEdit1, url, button); });
+
+    setCentralWidget(client);
+    buildContents();
+    buildMenu();
+    setTabOrder(CategoryButtons1, JvRichEdit1);
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildContents()
+{
+    std::vector<TCategoryButtons::Item> items;
+    for (const ContentsEntry &entry : kContents)
+        items.push_back({QString::fromUtf16(entry.caption), entry.imageIndex,
+                         [this, handler = entry.onClick](QObject *sender) { (this->*handler)(sender); }});
+    CategoryButtons1->setCategory(QStringLiteral("Содержание"), kCategoryColor, std::move(items));
+}
+
+void TMainForm::buildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N4 = N1->addAction(ImageList1->icon(0), QStringLiteral("Выход"), this, [this] { N4Click(N4); });
+    N4->setObjectName(QStringLiteral("N4"));
+    N2 = MainMenu1->addMenu(QStringLiteral("Справка"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = N2->addAction(ImageList1->icon(2), QStringLiteral("О программе"), this, [this] { N3Click(N3); });
+    N3->setObjectName(QStringLiteral("N3"));
+}
+
+void TMainForm::OpenLesson(const QString &path)
+{
+    JvRichEdit1->Clear();
+    try {
+        JvRichEdit1->LoadFromFile(QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    } catch (...) {
+        JvRichEdit1->Clear();
+        ShowMessage(Message::MissingFiles, this);
+    }
+}
+
+void TMainForm::CategoryButtons1Categories0Items0Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\0vvedeniye.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items1Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\1.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items2Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\2.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items3Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\3.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items4Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\4.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items5Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\5.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items6Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\6.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items7Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\7.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items8Click(QObject *)
+{
+    OpenLesson(QStringLiteral("files\\8.rtf"));
+}
+
+void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
+{
+    if (Confirm(Message::StartTest, this))
+        TestForm->ShowModal();
+}
+
+void TMainForm::JvRichEdit1URLClick(QObject *, const QString &URL, Qt::MouseButton)
+{
+    ShellOpen(URL);
+}
+
+void TMainForm::N3Click(QObject *)
+{
+    AboutForm->ShowModal();
+}
+
+void TMainForm::N4Click(QObject *)
+{
+    close();
+}
+
+void TMainForm::FormResize(QObject *)
+{
+    // Nothing to do: the panel keeps its width and the view takes the rest by layout alone.
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize(this);
+}

@@ -1,0 +1,40 @@
+#include "MessageBoxes.h"
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+
+namespace {
+struct MessageText
+{
+    const char16_t *text;
+    const char16_t *caption;
+    unsigned style;
+};
+
+const MessageText &textOf(Message message)
+{
+    static const MessageText texts[] = {
+        {u"Отсутствуют необходимые файлы", u"Ошибка загрузки файлов", MB_ICONERROR},
+        {u"Перейти к выполнению теста?", u"Тест", MB_ICONQUESTION | MB_YESNO},
+        {u"Вы уверены?", u"Проверка ответов", MB_ICONQUESTION | MB_YESNO},
+    };
+    return texts[int(message)];
+}
+
+int show(Message message, QWidget *owner)
+{
+    const MessageText &m = textOf(message);
+    return MessageBox(owner, QString::fromUtf16(m.text), QString::fromUtf16(m.caption), m.style);
+}
+} // namespace
+
+void ShowMessage(Message message, QWidget *owner)
+{
+    show(message, owner);
+}
+
+bool Confirm(Message message, QWidget *owner)
+{
+    return show(message, owner) == IDYES;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <map>
+
+namespace rtf {
+
+// Code page numbers as RTF names them; two values stand for fonts without one.
+constexpr int kSymbolCodePage = -2;  // the "Symbol" font: bytes map to Unicode symbols
+constexpr int kPrivateCodePage = -3; // other symbol fonts: bytes map to U+F000 + byte
+
+// The code page of an RTF \fcharset value, or 0 when the charset does not fix one.
+int codePageOfCharset(int charset);
+
+// The Unicode character the "Symbol" font draws for a byte, or 0 when it draws none.
+char16_t symbolToUnicode(unsigned char byte);
+
+// Decodes byte runs of any code page, keeping one decoder per code page.
+class Decoders
+{
+public:
+    // Appends the bytes decoded in codePage to out; an unknown code page reads as 1252.
+    void decode(int codePage, QByteArrayView bytes, QString &out);
+
+private:
+    QStringDecoder &decoderFor(int codePage);
+
+    std::map<int, QStringDecoder> m_decoders;
+};
+
+} // namespace rtf

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Turns the course's lesson sources into Rich Text documents.
+
+Usage: lessongen.py SOURCE_DIR OUTPUT_DIR
+
+Every SOURCE_DIR/*.txt becomes OUTPUT_DIR/<same name>.rtf. A source is UTF-8 text
+made of blocks separated by blank lines:
+
+    = Caption            the lesson's caption, bold and large
+    == Heading           a section heading, bold
+    - item               a bulleted item
+    1. item              a numbered item (numbers follow the order of the items)
+    | a | b |            a table row; the first row of a table is its header
+    ! pictures/x.png | Caption text
+                         a picture from SOURCE_DIR, centred, with an optional caption
+    plain text           a paragraph; consecutive lines join into one
+
+A line starting with two spaces continues the previous list item. Inside any text
+**words** are set in bold. Web addresses stay plain text: the reader detects them.
+"""
+
+import re
+import struct
+import sys
+from pathlib import Path
+
+BODY_SIZE = 24  # half-points: 12 pt
+TABLE_SIZE = 22
+HEADING_SIZE = 28
+CAPTION_SIZE = 32
+TABLE_WIDTH = 9355  # twips between the page margins of A4 with the margins below
+LINE_LIMIT = 100
+HEX_LINE = 128
+
+HEADER = (
+    r"{\rtf1\ansi\ansicpg1251\deff0\deflang1049"
+    r"{\fonttbl{\f0\froman\fprq2\fcharset204 Times New Roman;}"
+    r"{\f1\fswiss\fprq2\fcharset204 Arial;}}"
+    "\r\n"
+    r"{\colortbl;\red0\green0\blue0;\red128\green128\blue128;}"
+    "\r\n"
+    r"{\info{\title %s}}"
+    "\r\n"
+    r"\paperw11906\paperh16838\margl1701\margr850\margt1134\margb1134"
+    r"\viewkind4\uc1"
+    "\r\n"
+)
+
+
+class SourceError(Exception):
+    pass
+
+
+def escape(text):
+    """RTF text: ASCII as is, Cyrillic as cp1251 bytes, the rest as \\uN with '?'."""
+    out = []
+    for ch in text:
+        code = ord(ch)
+        if ch in "\\{}":
+            out.append("\\" + ch)
+        elif 32 <= code < 127:
+            out.append(ch)
+        elif ch == "\t":
+            out.append(r"\tab ")
+        else:
+            try:
+                byte = ch.encode("cp1251")
+            except UnicodeEncodeError:
+                if code > 0xFFFF:
+                    raise SourceError("character outside the 16-bit range: U+%X" % code)
+                # \uN takes a signed 16-bit number
+                out.append(r"\u%d?" % (code - 0x10000 if code > 0x7FFF else code))
+            else:
+                out.append(r"\'%02x" % byte[0])
+    return "".join(out)
+
+
+def inline(text):
+    """Escaped text with **bold** spans."""
+    parts = text.split("**")
+    if len(parts) % 2 == 0:
+        raise SourceError("unbalanced ** in: " + text)
+    out = []
+    for i, part in enumerate(parts):
+        if i % 2:
+            out.append(r"{\b " + escape(part) + "}")
+        else:
+            out.append(escape(part))
+    return "".join(out)
+
+
+def wrap(head, body):
+    """Breaks a long line after spaces of the body; readers ignore bare line ends."""
+    rtf, keep = head + body, len(head)
+    lines = []
+    while len(rtf) > LINE_LIMIT:
+        cut = rtf.rfind(" ", keep, LINE_LIMIT)
+        keep = 0
+        if cut <= 0:
+            break
+        lines.append(rtf[: cut + 1])
+        rtf = rtf[cut + 1 :]
+    lines.append(rtf)
+    return "\r\n".join(lines)
+
+
+def paragraph(props, body, font=0, size=BODY_SIZE):
+    head = r"\pard\plain%s\f%d\fs%d\lang1049 " % (props, font, size)
+    return wrap(head, body + r"\par") + "\r\n"
+
+
+def png_size(data, name):
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        raise SourceError("not a PNG picture: " + name)
+    return struct.unpack(">II", data[16:24])
+
+
+def picture(source_dir, spec):
+    name, _, caption = (s.strip() for s in spec.partition("|"))
+    path = source_dir / name
+    data = path.read_bytes()
+    width, height = png_size(data, name)
+    hexdata = data.hex()
+    rows = [hexdata[i : i + HEX_LINE] for i in range(0, len(hexdata), HEX_LINE)]
+    # one screen pixel at 96 dpi is 15 twips
+    out = (
+        r"\pard\plain\qc\sb120\sa60\keepn\f0\fs%d " % BODY_SIZE
+        + r"{\pict\pngblip\picw%d\pich%d\picwgoal%d\pichgoal%d" % (width, height, width * 15, height * 15)
+        + "\r\n"
+        + "\r\n".join(rows)
+        + "}\\par\r\n"
+    )
+    if caption:
+        out += paragraph(r"\qc\sa240\i", inline(caption))
+    return out
+
+
+def column_widths(rows):
+    """Shares the table width by the longest text of each column, none below a sixth."""
+    count = len(rows[0])
+    longest = [max(len(row[i]) for row in rows) for i in range(count)]
+    total = sum(longest)
+    shares = [max(n / total, 1 / 6) for n in longest]
+    scale = sum(shares)
+    edges, edge = [], 0
+    for share in shares:
+        edge += round(TABLE_WIDTH * share / scale)
+        edges.append(edge)
+    edges[-1] = TABLE_WIDTH
+    return edges
+
+
+def table(rows):
+    count = len(rows[0])
+    if any(len(row) != count for row in rows):
+        raise SourceError("table rows differ in length: " + " | ".join(rows[0]))
+    border = r"\brdrs\brdrw10"
+    cell_def = "".join(
+        "\r\n" + r"\clbrdrt%s\clbrdrl%s\clbrdrb%s\clbrdrr%s\cellx%d" % (border, border, border, border, edge)
+        for edge in column_widths(rows)
+    )
+    out = []
+    for index, row in enumerate(rows):
+        bold = r"\b" if index == 0 else ""
+        line = r"\trowd\trgaph108\trleft0" + (r"\trhdr" if index == 0 else "") + cell_def + "\r\n"
+        cells = "".join(
+            wrap(r"\pard\plain\intbl\sa40%s\f0\fs%d\lang1049 " % (bold, TABLE_SIZE), inline(cell) + r"\cell")
+            + "\r\n"
+            for cell in row
+        )
+        out.append(line + cells + r"\row" + "\r\n")
+    out.append(r"\pard\plain\sa120\f0\fs%d\par" % BODY_SIZE + "\r\n")
+    return "".join(out)
+
+
+def list_item(kind, number, text):
+    if kind == "bullet":
+        label = r"\'95"
+        pn = r"{\*\pn\pnlvlblt\pnf0\pnindent360\pnhang{\pntxtb\'95}}"
+    else:
+        label = "%d." % number
+        # each item states its own number, so readers that restart per paragraph agree
+        pn = r"{\*\pn\pnlvlbody\pndec\pnstart%d\pnindent360\pnhang{\pntxta .}}" % number
+    return paragraph(
+        r"\fi-360\li720\sa60\tx720" + pn, r"{\pntext\f0 " + label + r"\tab}" + inline(text)
+    )
+
+
+NUMBERED = re.compile(r"^\d+\.\s+")
+
+
+def blocks(lines):
+    """Groups source lines into blocks: (kind, payload)."""
+    current = None
+    for raw in lines:
+        line = raw.rstrip()
+        if not line:
+            if current:
+                yield current
+            current = None
+            continue
+        if line.startswith("  ") and current and current[0] in ("bullet", "numbered"):
+            current[1][-1] += " " + line.strip()
+            continue
+        if line.startswith("= ") or line.startswith("== ") or line.startswith("! "):
+            if current:
+                yield current
+            current = None
+            kind = {"=": "caption", "==": "heading", "!": "picture"}[line.split(" ", 1)[0]]
+            yield (kind, line.split(" ", 1)[1].strip())
+            continue
+        if line.startswith("- "):
+            kind, text = "bullet", line[2:].strip()
+        elif NUMBERED.match(line):
+            kind, text = "numbered", NUMBERED.sub("", line)
+        elif line.startswith("|"):
+            kind, text = "table", [c.strip() for c in line.strip("|").split("|")]
+        else:
+            kind, text = "text", line.strip()
+        if current and current[0] == kind:
+            if kind == "text":
+                current[1][-1] += " " + text
+            else:
+                current[1].append(text)
+        else:
+            if current:
+                yield current
+            current = (kind, [text])
+    if current:
+        yield current
+
+
+def convert(source, source_dir):
+    found = list(blocks(source.splitlines()))
+    if not found or found[0][0] != "caption":
+        raise SourceError("a lesson begins with its caption")
+    if any(kind == "caption" for kind, _ in found[1:]):
+        raise SourceError("a lesson has one caption")
+    title = found[0][1]
+    parts = []
+    for kind, payload in found:
+        if kind == "caption":
+            parts.append(paragraph(r"\sa240\keepn\b", inline(payload), 1, CAPTION_SIZE))
+        elif kind == "heading":
+            parts.append(paragraph(r"\sb240\sa120\keepn\b", inline(payload), 1, HEADING_SIZE))
+        elif kind == "picture":
+            parts.append(picture(source_dir, payload))
+        elif kind == "table":
+            parts.append(table(payload))
+        elif kind in ("bullet", "numbered"):
+            parts.extend(list_item(kind, n, text) for n, text in enumerate(payload, 1))
+        else:
+            parts.extend(paragraph(r"\sa120\qj", inline(text)) for text in payload)
+    return HEADER % escape(title) + "".join(parts) + "}\r\n"
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    source_dir, output_dir = Path(argv[1]), Path(argv[2])
+    sources = sorted(source_dir.glob("*.txt"))
+    if not sources:
+        sys.stderr.write("no lesson sources in %s\n" % source_dir)
+        return 1
+    output_dir.mkdir(parents=True, exist_ok=True)
+    for path in sources:
+        try:
+            rtf = convert(path.read_text(encoding="utf-8"), source_dir)
+        except (SourceError, OSError) as error:
+            sys.stderr.write("%s: %s\n" % (path, error))
+            return 1
+        (output_dir / (path.stem + ".rtf")).write_bytes(rtf.encode("ascii"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
