@@ -37,8 +37,6 @@ HEADER = (
     r"{\fonttbl{\f0\froman\fprq2\fcharset204 Times New Roman;}"
     r"{\f1\fswiss\fprq2\fcharset204 Arial;}}"
     "\r\n"
-    r"{\colortbl;\red0\green0\blue0;\red128\green128\blue128;}"
-    "\r\n"
     r"{\info{\title %s}}"
     "\r\n"
     r"\paperw11906\paperh16838\margl1701\margr850\margt1134\margb1134"

@@ -1,0 +1,101 @@
+"""Unit tests of tools/lessongen.py: escaping, structure and the errors it reports."""
+
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import lessongen  # noqa: E402
+
+# smallest valid PNG: 1 x 1 pixel
+PNG = bytes.fromhex(
+    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    "1f15c4890000000d49444154789c6360000002000001e221bc330000000049454e44ae426082"
+)
+
+
+def convert(text, pictures=None):
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in (pictures or {}).items():
+            (Path(folder) / name).write_bytes(data)
+        return lessongen.convert(text, Path(folder))
+
+
+class Escape(unittest.TestCase):
+    def test_characters(self):
+        cases = [
+            ("abc", "abc"),
+            ("{a\\b}", r"\{a\\b\}"),
+            ("Яа", r"\'df\'e0"),
+            ("«—»", r"\'ab\'97\'bb"),
+            ("→", r"\u8594?"),
+            ("\ufffd", r"\u-3?"),
+            ("a\tb", r"a\tab b"),
+        ]
+        for text, rtf in cases:
+            with self.subTest(text=text):
+                self.assertEqual(lessongen.escape(text), rtf)
+
+    def test_outside_16_bits_is_refused(self):
+        with self.assertRaises(lessongen.SourceError):
+            lessongen.escape("\U0001F600")
+
+    def test_bold(self):
+        self.assertEqual(lessongen.inline("a **b** c"), r"a {\b b} c")
+        with self.assertRaises(lessongen.SourceError):
+            lessongen.inline("a **b c")
+
+
+class Document(unittest.TestCase):
+    def test_output_is_ascii_with_crlf_and_short_lines(self):
+        rtf = convert("= Заголовок\n\n" + "Слово " * 200 + "\n\n! p.png | Подпись\n", {"p.png": PNG})
+        self.assertTrue(rtf.startswith(r"{\rtf1\ansi\ansicpg1251"))
+        self.assertTrue(rtf.endswith("}\r\n"))
+        rtf.encode("ascii")
+        self.assertNotIn("\n", rtf.replace("\r\n", ""))
+        body = rtf.split("\r\n")[3:]
+        self.assertTrue(all(len(line) <= lessongen.LINE_LIMIT + 40 for line in body))
+
+    def test_caption_is_first_paragraph(self):
+        rtf = convert("= Первый\n\nТекст\n")
+        first = rtf.index(r"\pard")
+        end = rtf.index("\\par\r\n", first)
+        self.assertTrue(rtf[first:end].endswith(r" \'cf\'e5\'f0\'e2\'fb\'e9"))
+
+    def test_lists_number_their_items_and_restart(self):
+        rtf = convert("= T\n\n1. a\n2. b\n  more\n\ntext\n\n1. c\n- d\n")
+        labels = [part.split(r"\tab}")[0] for part in rtf.split(r"{\pntext\f0 ")[1:]]
+        self.assertEqual(labels, ["1.", "2.", "1.", r"\'95"])
+        self.assertIn(r"b more\par", rtf)
+
+    def test_table_rows_and_header(self):
+        rtf = convert("= T\n\n| A | B |\n| 1 | 2 |\n| 3 | 4 |\n")
+        self.assertEqual(rtf.count(r"\row"), 3)
+        self.assertEqual(rtf.count(r"\cell" + "\r\n"), 6)
+        self.assertEqual(rtf.count(r"\trhdr"), 1)
+        self.assertEqual(rtf.count(r"\cellx9355"), 3)
+
+    def test_picture_keeps_png_bytes_and_size(self):
+        rtf = convert("= T\n\n! p.png\n", {"p.png": PNG})
+        self.assertIn(r"\pngblip\picw1\pich1\picwgoal15\pichgoal15", rtf)
+        start = rtf.index(r"\pichgoal15") + len(r"\pichgoal15")
+        hexdata = rtf[start : rtf.index("}", start)]
+        self.assertTrue(all(len(line) <= lessongen.HEX_LINE for line in hexdata.split("\r\n")))
+        self.assertEqual(bytes.fromhex(hexdata.replace("\r\n", "")), PNG)
+
+    def test_faults_are_reported(self):
+        cases = {
+            "no caption": "Текст\n",
+            "two captions": "= A\n\n= B\n",
+            "ragged table": "= A\n\n| 1 | 2 |\n| 3 |\n",
+            "not a png": "= A\n\n! p.png\n",
+        }
+        for name, text in cases.items():
+            with self.subTest(name):
+                with self.assertRaises(lessongen.SourceError):
+                    convert(text, {"p.png": b"GIF89a" + bytes(30)})
+
+
+if __name__ == "__main__":
+    unittest.main()
