@@ -147,6 +147,7 @@ void TCategoryButtons::paintEvent(QPaintEvent *)
     painter.setBrush(palette().color(QPalette::WindowText));
     painter.drawPolygon(arrow);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
 
     QFont bold = font();
     bold.setBold(true);
