@@ -7,7 +7,7 @@ set(ZELTRAVIN_IMAGES
     icon4.png icon4@2x.png
     icon5.png icon5@2x.png
     icon6.png icon6@2x.png
-    about.png
+    about.png about@2x.png
     mainicon.png
 )
 list(TRANSFORM ZELTRAVIN_IMAGES PREPEND ${PROJECT_SOURCE_DIR}/resources/images/ OUTPUT_VARIABLE ZELTRAVIN_IMAGES_ABS)
