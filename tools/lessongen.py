@@ -37,6 +37,7 @@ HEADER = (
     r"{\fonttbl{\f0\froman\fprq2\fcharset204 Times New Roman;}"
     r"{\f1\fswiss\fprq2\fcharset204 Arial;}}"
     "\r\n"
+    "%s"
     r"{\info{\title %s}}"
     "\r\n"
     r"\paperw11906\paperh16838\margl1701\margr850\margt1134\margb1134"
@@ -171,17 +172,37 @@ def table(rows):
     return "".join(out)
 
 
-def list_item(kind, number, text):
-    if kind == "bullet":
-        label = r"\'95"
-        pn = r"{\*\pn\pnlvlblt\pnf0\pnindent360\pnhang{\pntxtb\'95}}"
-    else:
-        label = "%d." % number
-        # each item states its own number, so readers that restart per paragraph agree
-        pn = r"{\*\pn\pnlvlbody\pndec\pnstart%d\pnindent360\pnhang{\pntxta .}}" % number
-    return paragraph(
-        r"\fi-360\li720\sa60\tx720" + pn, r"{\pntext\f0 " + label + r"\tab}" + inline(text)
+BULLET_LIST = 1  # every bulleted block shares list 1; each numbered block has its own
+
+
+def list_table(numbered_blocks):
+    """List definitions: one bulleted, then one numbered per block so numbering restarts."""
+    level = r"{\listlevel\levelnfc%d\leveljc0\levelstartat1\levelfollow0%s\fi-360\li720}"
+    bullet = level % (23, r"{\leveltext\'01\'95;}{\levelnumbers;}")
+    number = level % (0, r"{\leveltext\'02\'00.;}{\levelnumbers\'01;}")
+    lists = [r"{\list\listtemplateid1\listsimple%s\listid%d}" % (bullet, BULLET_LIST)]
+    lists += [
+        r"{\list\listtemplateid%d\listsimple%s\listid%d}" % (i, number, i)
+        for i in range(BULLET_LIST + 1, BULLET_LIST + 1 + numbered_blocks)
+    ]
+    overrides = [
+        r"{\listoverride\listid%d\listoverridecount0\ls%d}" % (i, i)
+        for i in range(BULLET_LIST, BULLET_LIST + 1 + numbered_blocks)
+    ]
+    return (
+        r"{\*\listtable" + "\r\n" + "\r\n".join(lists) + "}\r\n"
+        r"{\*\listoverridetable" + "\r\n" + "\r\n".join(overrides) + "}\r\n"
     )
+
+
+def list_items(list_id, labels, texts):
+    """A list block; its last item keeps the space of an ordinary paragraph below it."""
+    out = []
+    for index, (label, text) in enumerate(zip(labels, texts)):
+        after = 120 if index == len(texts) - 1 else 60
+        props = r"\fi-360\li720\sa%d\tx720\ls%d\ilvl0{\listtext\f0 %s\tab}" % (after, list_id, label)
+        out.append(paragraph(props, inline(text)))
+    return out
 
 
 NUMBERED = re.compile(r"^\d+\.\s+")
@@ -236,6 +257,7 @@ def convert(source, source_dir):
         raise SourceError("a lesson has one caption")
     title = found[0][1]
     parts = []
+    numbered = 0
     for kind, payload in found:
         if kind == "caption":
             parts.append(paragraph(r"\sa240\keepn\b", inline(payload), 1, CAPTION_SIZE))
@@ -245,11 +267,15 @@ def convert(source, source_dir):
             parts.append(picture(source_dir, payload))
         elif kind == "table":
             parts.append(table(payload))
-        elif kind in ("bullet", "numbered"):
-            parts.extend(list_item(kind, n, text) for n, text in enumerate(payload, 1))
+        elif kind == "bullet":
+            parts.extend(list_items(BULLET_LIST, [r"\'95"] * len(payload), payload))
+        elif kind == "numbered":
+            numbered += 1
+            labels = ["%d." % n for n in range(1, len(payload) + 1)]
+            parts.extend(list_items(BULLET_LIST + numbered, labels, payload))
         else:
             parts.extend(paragraph(r"\sa120\qj", inline(text)) for text in payload)
-    return HEADER % escape(title) + "".join(parts) + "}\r\n"
+    return HEADER % (list_table(numbered), escape(title)) + "".join(parts) + "}\r\n"
 
 
 def main(argv):

@@ -1,5 +1,6 @@
 """Unit tests of tools/lessongen.py: escaping, structure and the errors it reports."""
 
+import re
 import sys
 import tempfile
 import unittest
@@ -64,9 +65,15 @@ class Document(unittest.TestCase):
         self.assertTrue(rtf[first:end].endswith(r" \'cf\'e5\'f0\'e2\'fb\'e9"))
 
     def test_lists_number_their_items_and_restart(self):
-        rtf = convert("= T\n\n1. a\n2. b\n  more\n\ntext\n\n1. c\n- d\n")
-        labels = [part.split(r"\tab}")[0] for part in rtf.split(r"{\pntext\f0 ")[1:]]
-        self.assertEqual(labels, ["1.", "2.", "1.", r"\'95"])
+        rtf = convert("= T\n\n1. a\n2. b\n  more\n\ntext\n\n1. c\n- d\n- e\n")
+        items = [line for line in rtf.split("\r\n") if "{\\listtext" in line]
+        labels = [line.split(r"{\listtext\f0 ")[1].split(r"\tab}")[0] for line in items]
+        self.assertEqual(labels, ["1.", "2.", "1.", r"\'95", r"\'95"])
+        # a new list for each numbered block, so word processors restart at 1
+        lists = [re.search(r"\\ls(\d+)", line).group(1) for line in items]
+        self.assertEqual(lists, ["2", "2", "3", "1", "1"])
+        for ls in ("1", "2", "3"):
+            self.assertIn(r"\listid%s\listoverridecount0\ls%s}" % (ls, ls), rtf)
         self.assertIn(r"b more\par", rtf)
 
     def test_table_rows_and_header(self):
