@@ -94,8 +94,10 @@ def wrap(head, body):
     lines = []
     while len(rtf) > LINE_LIMIT:
         cut = rtf.rfind(" ", keep, LINE_LIMIT)
-        keep = 0
-        if cut <= 0:
+        if cut < keep:
+            cut = rtf.find(" ", keep)
+        keep = 1
+        if cut < 0:
             break
         lines.append(rtf[: cut + 1])
         rtf = rtf[cut + 1 :]
@@ -124,7 +126,8 @@ def picture(source_dir, spec):
     # one screen pixel at 96 dpi is 15 twips
     out = (
         r"\pard\plain\qc\sb120\sa60\keepn\f0\fs%d " % BODY_SIZE
-        + r"{\pict\pngblip\picw%d\pich%d\picwgoal%d\pichgoal%d" % (width, height, width * 15, height * 15)
+        + r"{\pict\pngblip\picw%d\pich%d" % (width, height)
+        + r"\picwgoal%d\pichgoal%d" % (width * 15, height * 15)
         + "\r\n"
         + "\r\n".join(rows)
         + "}\\par\r\n"
@@ -154,17 +157,15 @@ def table(rows):
     if any(len(row) != count for row in rows):
         raise SourceError("table rows differ in length: " + " | ".join(rows[0]))
     border = r"\brdrs\brdrw10"
-    cell_def = "".join(
-        "\r\n" + r"\clbrdrt%s\clbrdrl%s\clbrdrb%s\clbrdrr%s\cellx%d" % (border, border, border, border, edge)
-        for edge in column_widths(rows)
-    )
+    borders = r"\clbrdrt%s\clbrdrl%s\clbrdrb%s\clbrdrr%s" % (border, border, border, border)
+    cell_def = "".join("\r\n" + borders + r"\cellx%d" % edge for edge in column_widths(rows))
+    cell_head = r"\pard\plain\intbl\sa40%s\f0\fs" + str(TABLE_SIZE) + r"\lang1049 "
     out = []
     for index, row in enumerate(rows):
         bold = r"\b" if index == 0 else ""
         line = r"\trowd\trgaph108\trleft0" + (r"\trhdr" if index == 0 else "") + cell_def + "\r\n"
         cells = "".join(
-            wrap(r"\pard\plain\intbl\sa40%s\f0\fs%d\lang1049 " % (bold, TABLE_SIZE), inline(cell) + r"\cell")
-            + "\r\n"
+            wrap(cell_head % bold, inline(cell) + r"\cell") + "\r\n"
             for cell in row
         )
         out.append(line + cells + r"\row" + "\r\n")
@@ -200,7 +201,8 @@ def list_items(list_id, labels, texts):
     out = []
     for index, (label, text) in enumerate(zip(labels, texts)):
         after = 120 if index == len(texts) - 1 else 60
-        props = r"\fi-360\li720\sa%d\tx720\ls%d\ilvl0{\listtext\f0 %s\tab}" % (after, list_id, label)
+        props = r"\fi-360\li720\sa%d\tx720\ls%d\ilvl0" % (after, list_id)
+        props += r"{\listtext\f0 %s\tab}" % label
         out.append(paragraph(props, inline(text)))
     return out
 

@@ -50,13 +50,16 @@ class Escape(unittest.TestCase):
 
 class Document(unittest.TestCase):
     def test_output_is_ascii_with_crlf_and_short_lines(self):
-        rtf = convert("= Заголовок\n\n" + "Слово " * 200 + "\n\n! p.png | Подпись\n", {"p.png": PNG})
+        long_text = "Слово " * 200
+        source = "= Заголовок\n\n%s\n\n- %s\n\n! p.png | Подпись\n" % (long_text, long_text)
+        rtf = convert(source, {"p.png": PNG})
         self.assertTrue(rtf.startswith(r"{\rtf1\ansi\ansicpg1251"))
         self.assertTrue(rtf.endswith("}\r\n"))
         rtf.encode("ascii")
         self.assertNotIn("\n", rtf.replace("\r\n", ""))
-        body = rtf.split("\r\n")[3:]
-        self.assertTrue(all(len(line) <= lessongen.LINE_LIMIT + 40 for line in body))
+        body = rtf.split(r"\viewkind4\uc1")[1].split("\r\n")
+        # at most a paragraph's properties and one word beyond the limit
+        self.assertLess(max(len(line) for line in body), lessongen.LINE_LIMIT + 80)
 
     def test_caption_is_first_paragraph(self):
         rtf = convert("= Первый\n\nТекст\n")
