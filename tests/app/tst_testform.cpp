@@ -1,0 +1,508 @@
+#include "MainUnit.h"
+#include "TestUnit.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/Tag.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+const QString kCheckQuestion = QStringLiteral("Вы уверены?");
+const QString kStartQuestion = QStringLiteral("Перейти к выполнению теста?");
+
+QList<QGroupBox *> groupsOf(const TTestForm &form)
+{
+    QList<QGroupBox *> groups;
+    for (QObject *child : form.children())
+        if (auto *group = qobject_cast<QGroupBox *>(child))
+            groups << group;
+    return groups;
+}
+
+QList<QAbstractButton *> optionsOf(const QGroupBox *group)
+{
+    QList<QAbstractButton *> options;
+    for (QObject *child : group->children())
+        if (auto *option = qobject_cast<QAbstractButton *>(child))
+            options << option;
+    return options;
+}
+
+QAbstractButton *option(const TTestForm &form, const QString &name)
+{
+    auto *found = form.findChild<QAbstractButton *>(name);
+    if (!found)
+        qFatal("no option %s", qPrintable(name));
+    return found;
+}
+
+QStringList checkedOptions(const TTestForm &form)
+{
+    QStringList names;
+    for (QAbstractButton *o : form.findChildren<QAbstractButton *>())
+        if (o->isChecked())
+            names << o->objectName();
+    return names;
+}
+
+// One letter per group: W white, G green, R red; '!' when a child of the group does not
+// show the group's colour.
+QString verdicts(const TTestForm &form)
+{
+    QString letters;
+    for (QGroupBox *group : groupsOf(form)) {
+        const TColor c = color(group);
+        letters += c == clLime ? u'G' : c == clRed ? u'R' : c == clWhite ? u'W' : u'?';
+        for (QObject *child : group->children())
+            if (auto *w = qobject_cast<QWidget *>(child); !parentColor(w) || color(w) != c)
+                letters += u'!';
+    }
+    return letters;
+}
+
+// Answers every message box, recording what was asked.
+struct Answers
+{
+    QList<MessageBoxRequest> asked;
+    int startTest = IDYES;
+    int checkAnswers = IDYES;
+
+    Answers()
+    {
+        setMessageBoxHandler([this](const MessageBoxRequest &request) {
+            asked << request;
+            if (request.text == kStartQuestion)
+                return startTest;
+            if (request.text == kCheckQuestion)
+                return checkAnswers;
+            return int(IDOK);
+        });
+    }
+    ~Answers() { setMessageBoxHandler({}); }
+};
+
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+const QStringList kAllCorrect = {"RadioButton4",  "RadioButton6",  "RadioButton9", "RadioButton13",
+                                 "RadioButton19", "RadioButton22", "CheckBox1",    "CheckBox3",
+                                 "RadioButton25", "CheckBox5",     "CheckBox6"};
+} // namespace
+
+class TestFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void childOrderIsTheCheckingOrder();
+    void bankInvariants();
+    void scoring_data();
+    void scoring();
+    void checkCountsAfresh();
+    void radioButtonsExclusiveWithinTheirGroupOnly();
+    void verdictColourFillsTheGroup();
+    void resultLabelSizesToItsLine();
+    void anythingButYesChangesNothing_data();
+    void anythingButYesChangesNothing();
+    void answersChangedAfterTheCheckChangeNothing();
+    void closingAndReopeningKeepsEverything();
+    void keyboardReachesAndTogglesEveryOption();
+    void noToTheTestQuestionNeverShowsTheTest_data();
+    void noToTheTestQuestionNeverShowsTheTest();
+    void testRunsFromTheMainWindow();
+};
+
+void TestFormTest::childOrderIsTheCheckingOrder()
+{
+    TTestForm form;
+    QStringList top;
+    for (QObject *child : form.children())
+        top << child->objectName();
+    QStringList expected = {"Label10"};
+    for (int i = 1; i <= 9; ++i)
+        expected << QStringLiteral("GroupBox%1").arg(i);
+    expected << "Button1";
+    QCOMPARE(top, expected);
+
+    const QList<QGroupBox *> groups = groupsOf(form);
+    for (int i = 0; i < groups.size(); ++i) {
+        auto *label = qobject_cast<QLabel *>(groups[i]->children().value(0));
+        QVERIFY(label);
+        QCOMPARE(label->objectName(), QStringLiteral("Label%1").arg(i + 1));
+        QVERIFY(label->text().startsWith(QStringLiteral("%1. ").arg(i + 1)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(groups[i])->text(QAccessible::Name),
+                 label->text());
+        int previousTop = -1;
+        for (QAbstractButton *o : optionsOf(groups[i])) {
+            QCOMPARE(o->x(), 24);
+            QVERIFY2(o->y() > previousTop, qPrintable(o->objectName()));
+            QVERIFY2(o->y() >= label->geometry().bottom(), qPrintable(o->objectName()));
+            previousTop = o->y();
+        }
+    }
+
+    QStringList group5;
+    for (QAbstractButton *o : optionsOf(groups[4]))
+        group5 << o->objectName() + "=" + o->text();
+    QCOMPARE(group5, QStringList({"RadioButton16=Esc", "RadioButton18=Shift", "RadioButton19=Ctrl",
+                                  "RadioButton17=Alt"}));
+}
+
+void TestFormTest::bankInvariants()
+{
+    TTestForm form;
+    const QList<QGroupBox *> groups = groupsOf(form);
+    QCOMPARE(groups.size(), 9);
+    int possible = 0;
+    for (int i = 0; i < groups.size(); ++i) {
+        const bool multipleChoice = i == 6 || i == 8;
+        int correct = 0;
+        const QList<QAbstractButton *> options = optionsOf(groups[i]);
+        QVERIFY(options.size() == 3 || options.size() == 4);
+        for (QAbstractButton *o : options) {
+            QVERIFY2(tag(o) == 0 || tag(o) == 1, qPrintable(o->objectName()));
+            QCOMPARE(bool(qobject_cast<QCheckBox *>(o)), multipleChoice);
+            QCOMPARE(bool(qobject_cast<QRadioButton *>(o)), !multipleChoice);
+            QVERIFY(!o->isChecked());
+            QVERIFY(parentColor(o));
+            correct += tag(o);
+        }
+        QCOMPARE(correct, multipleChoice ? 2 : 1);
+        QVERIFY(!parentColor(groups[i]));
+        possible += correct;
+    }
+    QCOMPARE(possible, 11);
+    QCOMPARE(verdicts(form), QString(9, u'W'));
+    QVERIFY(form.Label10->isHidden());
+    QVERIFY(form.Button1->isEnabled());
+}
+
+void TestFormTest::scoring_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("scored");
+
+    QStringList allButQuestion7 = kAllCorrect;
+    allButQuestion7.removeAll("CheckBox1");
+    allButQuestion7.removeAll("CheckBox3");
+
+    QTest::newRow("nothing answered") << QStringList() << "RRRRRRRRR" << 0;
+    QTest::newRow("all correct") << kAllCorrect << "GGGGGGGGG" << 11;
+    QTest::newRow("question 7, all four boxes")
+        << QStringList({"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("question 7, all four boxes, the rest correct")
+        << allButQuestion7 + QStringList({"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
+        << "GGGGGGRGG" << 9;
+    QTest::newRow("question 7, one correct box") << QStringList({"CheckBox3"}) << "RRRRRRGRR" << 1;
+    QTest::newRow("question 7, a wrong box before a correct one")
+        << QStringList({"CheckBox2", "CheckBox3"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("question 7, a correct box before a wrong one")
+        << QStringList({"CheckBox1", "CheckBox2"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("question 9, the mouse alone") << QStringList({"CheckBox5"}) << "RRRRRRRRG" << 1;
+    QTest::newRow("question 9, both correct boxes and a wrong one")
+        << QStringList({"CheckBox5", "CheckBox6", "CheckBox8"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("wrong single choice") << QStringList({"RadioButton1"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("single choice changed to the right one")
+        << QStringList({"RadioButton1", "RadioButton4"}) << "GRRRRRRRR" << 1;
+    QTest::newRow("question 5, Ctrl") << QStringList({"RadioButton19"}) << "RRRRGRRRR" << 1;
+    QTest::newRow("question 5, Alt") << QStringList({"RadioButton17"}) << "RRRRRRRRR" << 0;
+    QTest::newRow("seven of eleven")
+        << QStringList({"RadioButton4", "RadioButton5", "RadioButton9", "RadioButton13",
+                        "RadioButton19", "RadioButton22", "CheckBox1", "CheckBox4", "RadioButton24",
+                        "CheckBox5", "CheckBox6"})
+        << "GRGGGGRRG" << 7;
+}
+
+void TestFormTest::scoring()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, expected);
+    QFETCH(int, scored);
+
+    TTestForm form;
+    for (const QString &name : answers)
+        option(form, name)->click();
+    const QStringList checkedBefore = checkedOptions(form);
+
+    Answers answer;
+    form.Button1->click();
+
+    QCOMPARE(answer.asked.size(), 1);
+    QCOMPARE(answer.asked[0].text, kCheckQuestion);
+    QCOMPARE(answer.asked[0].caption, QStringLiteral("Проверка ответов"));
+    QCOMPARE(answer.asked[0].owner, &form);
+    QCOMPARE(verdicts(form), expected);
+    QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: %1 из 11").arg(scored));
+    QVERIFY(form.Label10->isVisibleTo(&form));
+    QVERIFY(!form.Button1->isEnabled());
+    QCOMPARE(checkedOptions(form), checkedBefore);
+}
+
+void TestFormTest::checkCountsAfresh()
+{
+    TTestForm form;
+    for (const QString &name : kAllCorrect)
+        option(form, name)->click();
+    const TTestForm::Points first = form.CheckAnswers();
+    option(form, "CheckBox8")->click();
+    const TTestForm::Points second = form.CheckAnswers();
+    QCOMPARE(first.scored, 11);
+    QCOMPARE(first.possible, 11);
+    QCOMPARE(second.scored, 9);
+    QCOMPARE(second.possible, 11);
+    QCOMPARE(verdicts(form), QStringLiteral("GGGGGGGGR"));
+}
+
+void TestFormTest::radioButtonsExclusiveWithinTheirGroupOnly()
+{
+    TTestForm form;
+    QList<QAbstractButton *> firsts;
+    for (QGroupBox *group : groupsOf(form)) {
+        QAbstractButton *first = optionsOf(group).first();
+        if (qobject_cast<QRadioButton *>(first)) {
+            first->click();
+            firsts << first;
+        }
+    }
+    QCOMPARE(firsts.size(), 7);
+    for (QAbstractButton *first : firsts)
+        QVERIFY2(first->isChecked(), qPrintable(first->objectName()));
+
+    option(form, "RadioButton2")->click();
+    QVERIFY(!option(form, "RadioButton1")->isChecked());
+    for (QAbstractButton *first : firsts.mid(1))
+        QVERIFY2(first->isChecked(), qPrintable(first->objectName()));
+}
+
+void TestFormTest::verdictColourFillsTheGroup()
+{
+    TTestForm form;
+    option(form, "RadioButton4")->click();
+    // Places where nothing but the group's background shows: its inner corners and the
+    // ends of its option rows beyond their captions.
+    auto backgroundAt = [&form](QGroupBox *group) {
+        const QImage image = group->grab().toImage();
+        QSet<QRgb> colours = {image.pixel(2, 2), image.pixel(group->width() - 3, 2),
+                              image.pixel(2, group->height() - 3)};
+        for (QAbstractButton *o : optionsOf(group))
+            colours << image.pixel(std::min(o->geometry().right(), group->width() - 3),
+                                   o->geometry().bottom());
+        return colours;
+    };
+    const QList<QGroupBox *> groups = groupsOf(form);
+    QCOMPARE(backgroundAt(groups[0]), QSet<QRgb>{toQColor(clWhite).rgb()});
+
+    Answers answer;
+    form.Button1->click();
+    QCOMPARE(backgroundAt(groups[0]), QSet<QRgb>{toQColor(clLime).rgb()});
+    for (QGroupBox *group : groups.mid(1))
+        QCOMPARE(backgroundAt(group), QSet<QRgb>{toQColor(clRed).rgb()});
+}
+
+void TestFormTest::resultLabelSizesToItsLine()
+{
+    TTestForm form;
+    QVERIFY(form.Label10->isHidden());
+    Answers answer;
+    form.Button1->click();
+    const QFontMetrics metrics(form.Label10->font());
+    QCOMPARE(form.Label10->pos(), QPoint(8, 334));
+    QVERIFY(form.Label10->width() >= metrics.horizontalAdvance(form.Label10->text()));
+    QVERIFY(form.Label10->height() >= metrics.height());
+    QVERIFY(form.Label10->geometry().right() < form.Button1->x());
+}
+
+void TestFormTest::anythingButYesChangesNothing_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("No") << int(IDNO);
+    QTest::newRow("box closed") << int(IDCANCEL);
+}
+
+void TestFormTest::anythingButYesChangesNothing()
+{
+    QFETCH(int, reply);
+    TTestForm form;
+    option(form, "RadioButton4")->click();
+    Answers answer;
+    answer.checkAnswers = reply;
+    form.Button1->click();
+
+    QCOMPARE(answer.asked.size(), 1);
+    QCOMPARE(verdicts(form), QString(9, u'W'));
+    QVERIFY(form.Label10->isHidden());
+    QVERIFY(form.Label10->text().isEmpty());
+    QVERIFY(form.Button1->isEnabled());
+    QCOMPARE(checkedOptions(form), QStringList{"RadioButton4"});
+}
+
+void TestFormTest::answersChangedAfterTheCheckChangeNothing()
+{
+    TTestForm form;
+    option(form, "RadioButton4")->click();
+    option(form, "CheckBox5")->click();
+    Answers answer;
+    form.Button1->click();
+    const QString line = form.Label10->text();
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRG"));
+
+    option(form, "RadioButton1")->click();
+    option(form, "CheckBox8")->click();
+    option(form, "RadioButton13")->click();
+    form.Button1->click();
+
+    QVERIFY(option(form, "RadioButton1")->isChecked());
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRG"));
+    QCOMPARE(form.Label10->text(), line);
+    QCOMPARE(answer.asked.size(), 1);
+}
+
+void TestFormTest::closingAndReopeningKeepsEverything()
+{
+    TTestForm form;
+    Answers answer;
+    QPoint dragged;
+    QTimer::singleShot(0, &form, [&] {
+        option(form, "RadioButton4")->click();
+        option(form, "CheckBox2")->click();
+        form.Button1->click();
+        dragged = form.pos() + QPoint(37, 21);
+        form.move(dragged);
+        form.close();
+    });
+    form.ShowModal();
+    QVERIFY(form.isHidden());
+    const QStringList checked = checkedOptions(form);
+    const QString line = form.Label10->text();
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRR"));
+
+    bool shown = false;
+    QPoint reopenedAt;
+    QTimer::singleShot(0, &form, [&] {
+        shown = form.isVisible();
+        reopenedAt = form.pos();
+        form.close();
+    });
+    form.ShowModal();
+    QVERIFY(shown);
+    QCOMPARE(reopenedAt, dragged);
+    QCOMPARE(checkedOptions(form), checked);
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRR"));
+    QCOMPARE(form.Label10->text(), line);
+    QVERIFY(form.Label10->isVisibleTo(&form));
+    QVERIFY(!form.Button1->isEnabled());
+}
+
+void TestFormTest::keyboardReachesAndTogglesEveryOption()
+{
+    TTestForm form;
+    Answers answer;
+    QList<QWidget *> expected;
+    for (QGroupBox *group : groupsOf(form))
+        for (QAbstractButton *o : optionsOf(group))
+            expected << o;
+    expected << form.Button1;
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached = {QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QCOMPARE(reached, expected);
+
+    for (QWidget *w : expected.mid(0, expected.size() - 1)) {
+        auto *o = static_cast<QAbstractButton *>(w);
+        o->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(o, Qt::Key_Space);
+        QVERIFY2(o->isChecked(), qPrintable(o->objectName()));
+        QTest::keyClick(o, Qt::Key_Return);
+    }
+    QVERIFY(answer.asked.isEmpty());
+
+    form.Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.Button1, Qt::Key_Space);
+    QCOMPARE(answer.asked.size(), 1);
+    QVERIFY(!form.Button1->isEnabled());
+}
+
+void TestFormTest::noToTheTestQuestionNeverShowsTheTest_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("No") << int(IDNO);
+    QTest::newRow("box closed") << int(IDCANCEL);
+}
+
+void TestFormTest::noToTheTestQuestionNeverShowsTheTest()
+{
+    QFETCH(int, reply);
+    Answers answer;
+    answer.startTest = reply;
+    TMainForm main;
+    TTestForm test;
+    MainForm = &main;
+    TestForm = &test;
+    ShowCounter counter;
+    test.installEventFilter(&counter);
+    answer.asked.clear();
+
+    main.CategoryButtons1Categories0Items9Click(nullptr);
+    MainForm = nullptr;
+    TestForm = nullptr;
+
+    QCOMPARE(answer.asked.size(), 1);
+    QCOMPARE(answer.asked[0].text, kStartQuestion);
+    QCOMPARE(counter.shows, 0);
+}
+
+void TestFormTest::testRunsFromTheMainWindow()
+{
+    Answers answer;
+    TMainForm main;
+    TTestForm test;
+    MainForm = &main;
+    TestForm = &test;
+    bool modal = false;
+    QTimer::singleShot(0, &test, [&] {
+        modal = test.isVisible() && QApplication::activeModalWidget() == &test;
+        option(test, "RadioButton4")->click();
+        option(test, "CheckBox5")->click();
+        test.Button1->click();
+        test.close();
+    });
+    main.CategoryButtons1Categories0Items9Click(nullptr);
+    MainForm = nullptr;
+    TestForm = nullptr;
+
+    QVERIFY(modal);
+    QVERIFY(test.isHidden());
+    QCOMPARE(verdicts(test), QStringLiteral("GRRRRRRRG"));
+    QCOMPARE(test.Label10->text(), QStringLiteral("Количество баллов: 2 из 11"));
+}
+
+QTEST_MAIN(TestFormTest)
+#include "tst_testform.moc"
