@@ -70,7 +70,12 @@ int TForm::ShowModal()
         if (windowHandle() && main->windowHandle())
             windowHandle()->setTransientParent(main->windowHandle());
     }
-    return exec();
+    const int result = exec();
+    // As with owned windows on Windows, closing hands the activation back to the main window
+    // instead of leaving it to the window system, which may give it to nobody.
+    if (QWidget *main = Application ? Application->MainForm() : nullptr; main && main != this)
+        main->activateWindow();
+    return result;
 }
 
 void TForm::keyPressEvent(QKeyEvent *event)
