@@ -1,6 +1,84 @@
 #include "AboutUnit.h"
 
+#include "platform/Colors.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
 TAboutForm *AboutForm = nullptr;
+
+namespace {
+enum class ControlClass
+{
+    Image,
+    Label,
+    Button
+};
+
+// One control of the window's layout. Images and word-wrapped labels size themselves
+// (AutoSize): an image takes its picture's size, a label keeps its width.
+struct ControlLayout
+{
+    const char *name;
+    ControlClass controlClass;
+    QRect place;
+    const char16_t *content;
+    void (TAboutForm::*onClick)(QObject *sender);
+};
+
+const ControlLayout kLayout[] = {
+    {"Image1", ControlClass::Image, {8, 8, 122, 126}, u":/images/about.png", nullptr},
+    {"Label1",
+     ControlClass::Label,
+     {144, 8, 225, 41},
+     u"Электронное учебное пособие \"Зелтравин\"",
+     nullptr},
+    {"Label2", ControlClass::Label, {144, 71, 136, 18}, u"Разработчик: Ормелд", nullptr},
+    {"Button1", ControlClass::Button, {290, 110, 75, 25}, u"OK", &TAboutForm::Button1Click},
+};
+
+QWidget *buildControl(TAboutForm *form, const ControlLayout &layout)
+{
+    const QString content = QString::fromUtf16(layout.content);
+    QWidget *control = nullptr;
+    switch (layout.controlClass) {
+    case ControlClass::Image: {
+        auto *image = new QLabel(form);
+        // The icon engine picks the "@2x" picture on high-density screens.
+        const QPixmap picture =
+            QIcon(content).pixmap(layout.place.size(), form->devicePixelRatioF());
+        image->setPixmap(picture);
+        image->setGeometry(QRect(layout.place.topLeft(), picture.deviceIndependentSize().toSize()));
+        control = image;
+        break;
+    }
+    case ControlClass::Label: {
+        auto *label = new QLabel(content, form);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const int width = layout.place.width();
+        label->setGeometry(
+            QRect(layout.place.topLeft(), QSize(width, label->heightForWidth(width))));
+        control = label;
+        break;
+    }
+    case ControlClass::Button: {
+        auto *button = new QPushButton(content, form);
+        button->setGeometry(layout.place);
+        if (layout.onClick)
+            QObject::connect(
+                button, &QPushButton::clicked, form,
+                [form, button, onClick = layout.onClick] { (form->*onClick)(button); });
+        control = button;
+        break;
+    }
+    }
+    control->setObjectName(QLatin1String(layout.name));
+    return control;
+}
+} // namespace
 
 TAboutForm::TAboutForm(QWidget *parent) : TForm(parent)
 {
@@ -8,4 +86,25 @@ TAboutForm::TAboutForm(QWidget *parent) : TForm(parent)
     setWindowTitle(QStringLiteral("О программе"));
     setPosition(FormPosition::MainFormCenter);
     setClientSize(373, 143);
+    setColor(this, clBtnFace);
+    for (const ControlLayout &layout : kLayout)
+        buildControl(this, layout);
+    // The fields are bound to the controls the layout built, by name.
+    Image1 = findChild<QLabel *>(QStringLiteral("Image1"));
+    Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
+    Label2 = findChild<QLabel *>(QStringLiteral("Label2"));
+    Button1 = findChild<QPushButton *>(QStringLiteral("Button1"));
+    // The only control that takes focus: Enter and Space press it.
+    Button1->setDefault(true);
+}
+
+void TAboutForm::Button1Click(QObject *)
+{
+    close();
+}
+
+void TAboutForm::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    Button1->setFocus(Qt::ActiveWindowFocusReason);
 }

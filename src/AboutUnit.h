@@ -2,11 +2,25 @@
 
 #include "platform/Form.h"
 
+class QLabel;
+class QPushButton;
+class QShowEvent;
+
 // The About window: the course title, the author and an illustration.
 class TAboutForm : public TForm
 {
 public:
     explicit TAboutForm(QWidget *parent = nullptr);
+
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    void Button1Click(QObject *sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 extern TAboutForm *AboutForm;
