@@ -1,0 +1,139 @@
+#include "rtf/RtfTokenizer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rtf {
+
+namespace {
+
+constexpr qsizetype kMaxWordLength = 32;
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isTextByte(char c)
+{
+    return c != '\\' && c != '{' && c != '}' &&
+           (static_cast<unsigned char>(c) >= 0x20 || c == '\t');
+}
+
+} // namespace
+
+Token Tokenizer::next()
+{
+    Token token;
+    while (!nextToken(token)) {
+    }
+    return token;
+}
+
+// Reads one token; false when the bytes read yield none (a broken \'hh) and reading goes on.
+bool Tokenizer::nextToken(Token &token)
+{
+    const qsizetype size = m_data.size();
+    const char *data = m_data.data();
+    token = Token();
+    while (m_pos < size) {
+        const char c = data[m_pos];
+        if (c == '{') {
+            ++m_pos;
+            token.type = Token::GroupOpen;
+            return true;
+        }
+        if (c == '}') {
+            ++m_pos;
+            token.type = Token::GroupClose;
+            return true;
+        }
+        if (c == '\\')
+            break;
+        if (!isTextByte(c)) {
+            ++m_pos; // line breaks and control bytes carry no text in RTF
+            continue;
+        }
+        const qsizetype start = m_pos;
+        while (m_pos < size && isTextByte(data[m_pos]))
+            ++m_pos;
+        token.type = Token::Text;
+        token.text = m_data.sliced(start, m_pos - start);
+        return true;
+    }
+    if (m_pos >= size)
+        return true;
+
+    ++m_pos; // the backslash
+    if (m_pos >= size)
+        return true;
+    const char c = data[m_pos];
+    if (!isLetter(c)) {
+        ++m_pos;
+        if (c == '\'') {
+            const int high = m_pos < size ? hexValue(data[m_pos]) : -1;
+            const int low = m_pos + 1 < size ? hexValue(data[m_pos + 1]) : -1;
+            if (high < 0 || low < 0) {
+                m_pos += high < 0 ? 0 : 1;
+                return false;
+            }
+            m_pos += 2;
+            token.type = Token::Byte;
+            token.byte = static_cast<unsigned char>(high * 16 + low);
+            return true;
+        }
+        token.type = Token::Symbol;
+        token.symbol = (c == '\n' || c == '\r') ? '\n' : c;
+        return true;
+    }
+
+    const qsizetype start = m_pos;
+    while (m_pos < size && isLetter(data[m_pos]))
+        ++m_pos;
+    token.type = Token::Word;
+    token.text = m_data.sliced(start, std::min(m_pos - start, kMaxWordLength));
+    bool negative = false;
+    if (m_pos + 1 < size && data[m_pos] == '-' && isDigit(data[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
+    }
+    if (m_pos < size && isDigit(data[m_pos])) {
+        qint64 value = 0;
+        constexpr qint64 limit = std::numeric_limits<int>::max();
+        while (m_pos < size && isDigit(data[m_pos])) {
+            value = std::min(limit, value * 10 + (data[m_pos] - '0'));
+            ++m_pos;
+        }
+        token.hasParam = true;
+        token.param = static_cast<int>(negative ? -value : value);
+    }
+    if (m_pos < size && data[m_pos] == ' ')
+        ++m_pos;
+    return true;
+}
+
+QByteArrayView Tokenizer::takeBinary(qint64 count)
+{
+    const qsizetype n = static_cast<qsizetype>(std::clamp<qint64>(count, 0, m_data.size() - m_pos));
+    const QByteArrayView bytes = m_data.sliced(m_pos, n);
+    m_pos += n;
+    return bytes;
+}
+
+} // namespace rtf

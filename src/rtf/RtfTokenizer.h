@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace rtf {
+
+struct Token
+{
+    enum Type
+    {
+        End,
+        GroupOpen,
+        GroupClose,
+        Word,   // control word: text holds its name
+        Symbol, // control symbol: symbol holds the character after the backslash
+        Text,   // plain bytes without line breaks
+        Byte,   // \'hh: byte holds the value
+    };
+    Type type = End;
+    QByteArrayView text;
+    bool hasParam = false;
+    int param = 0;
+    char symbol = 0;
+    unsigned char byte = 0;
+};
+
+// Splits RTF bytes into tokens without copying; never reads past the end, whatever the input.
+class Tokenizer
+{
+public:
+    explicit Tokenizer(QByteArrayView data) : m_data(data) {}
+
+    Token next();
+    // Takes up to count raw bytes after \binN, no more than what is left.
+    QByteArrayView takeBinary(qint64 count);
+
+private:
+    bool nextToken(Token &token);
+
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+};
+
+} // namespace rtf
