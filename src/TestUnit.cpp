@@ -13,6 +13,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <algorithm>
+#include <vector>
 
 TTestForm *TestForm = nullptr;
 
@@ -181,6 +183,12 @@ private:
     Wrap m_wrap;
 };
 
+QString resultLine(const TTestForm::Points &points)
+{
+    return QStringLiteral("Количество баллов: ") + QString::number(points.scored) +
+           QStringLiteral(" из ") + QString::number(points.possible);
+}
+
 void placeAutoSizedLabel(QLabel *label, const QPoint &topLeft, int width)
 {
     // Word-wrapped and auto-sized: the width stays, the height follows the text.
@@ -296,12 +304,6 @@ TTestForm::Points TTestForm::CheckAnswers()
         }
     }
     return points;
-}
-
-QString TTestForm::resultLine(const Points &points)
-{
-    return QStringLiteral("Количество баллов: ") + QString::number(points.scored) +
-           QStringLiteral(" из ") + QString::number(points.possible);
 }
 
 void TTestForm::Button1Click(QObject *)

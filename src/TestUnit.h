@@ -25,9 +25,6 @@ public:
     // Colours every question group by its verdict and counts the points afresh.
     Points CheckAnswers();
 
-    // "Количество баллов: <scored> из <possible>".
-    static QString resultLine(const Points &points);
-
 private:
     void buildQuestions();
 };
