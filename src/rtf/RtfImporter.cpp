@@ -11,6 +11,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <vector>
 
@@ -375,16 +376,16 @@ qreal twipsToPixels(int twips)
     return twips / 15.0; // 1440 twips per inch, 96 pixels per inch
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+constexpr std::array<qint8, 256> kHexValues = [] {
+    std::array<qint8, 256> table{};
+    for (auto &v : table)
+        v = -1;
+    for (int c = 0; c < 10; ++c)
+        table[size_t('0' + c)] = qint8(c);
+    for (int c = 0; c < 6; ++c)
+        table[size_t('a' + c)] = table[size_t('A' + c)] = qint8(10 + c);
+    return table;
+}();
 
 class Importer
 {
@@ -422,6 +423,7 @@ private:
 
     void commitFont();
     void handleColorText(QByteArrayView text);
+    void appendHex(QByteArrayView text);
     void handleFontText(QByteArrayView text);
 
     void enterCell();
@@ -601,23 +603,35 @@ void Importer::handleText(QByteArrayView text)
         handleColorText(text);
         break;
     case Dest::Picture:
-        m_picture.data.reserve(m_picture.data.size() + text.size() / 2);
-        for (char c : text) {
-            const int v = hexValue(c);
-            if (v < 0)
-                continue;
-            if (m_picture.highNibble < 0) {
-                m_picture.highNibble = v;
-            } else {
-                m_picture.data.append(char(m_picture.highNibble * 16 + v));
-                m_picture.highNibble = -1;
-            }
-        }
+        appendHex(text);
         break;
     case Dest::Skip:
     case Dest::NestedRowProps:
         break;
     }
+}
+
+void Importer::appendHex(QByteArrayView text)
+{
+    // Decodes straight into the picture's buffer: pictures are most of a large document.
+    QByteArray &data = m_picture.data;
+    const qsizetype start = data.size();
+    data.resize(start + text.size() / 2 + 1);
+    char *out = data.data() + start;
+    int high = m_picture.highNibble;
+    for (char c : text) {
+        const int v = kHexValues[static_cast<unsigned char>(c)];
+        if (v < 0)
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            *out++ = char(high * 16 + v);
+            high = -1;
+        }
+    }
+    m_picture.highNibble = high;
+    data.resize(out - data.constData());
 }
 
 void Importer::handleByte(unsigned char byte)
@@ -827,10 +841,8 @@ void Importer::finish()
 
 void Importer::createTable()
 {
-    if (m_needBlock) {
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chars));
-        m_needBlock = false;
-    }
+    // A table starts a paragraph of its own: a pending empty one is not needed.
+    m_needBlock = false;
     const int columns = std::clamp(int(m_rowDef.size()), 1, kMaxColumns);
     QTextTableFormat format;
     format.setCellSpacing(0);

@@ -1,6 +1,7 @@
 #include "rtf/RtfTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace rtf {
@@ -30,10 +31,17 @@ int hexValue(char c)
     return -1;
 }
 
+constexpr std::array<bool, 256> kTextBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 256; ++c)
+        table[size_t(c)] = c != '\\' && c != '{' && c != '}';
+    table['\t'] = true;
+    return table;
+}();
+
 bool isTextByte(char c)
 {
-    return c != '\\' && c != '{' && c != '}' &&
-           (static_cast<unsigned char>(c) >= 0x20 || c == '\t');
+    return kTextBytes[static_cast<unsigned char>(c)];
 }
 
 } // namespace
