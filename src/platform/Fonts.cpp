@@ -18,5 +18,5 @@ void installFontSubstitutions()
                                {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
                                 QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Segoe Print"),
-                               {QStringLiteral("Steve"), QStringLiteral("DejaVu Sans")});
+                               {QStringLiteral("Z003"), QStringLiteral("Steve"), QStringLiteral("DejaVu Sans")});
 }

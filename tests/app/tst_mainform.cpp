@@ -242,6 +242,40 @@ private slots:
         QVERIFY(view->isReadOnly());
     }
 
+    void ctrlWheelZoomsTheText()
+    {
+        TRichEdit *view = MainForm->JvRichEdit1;
+        view->setPlainText(QStringLiteral("Текст"));
+        const qreal before = view->font().pointSizeF();
+        const QPointF at = view->viewport()->rect().center();
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(view->font().pointSizeF() > before);
+        view->zoomOut(int(view->font().pointSizeF() - before));
+    }
+
+    void contextMenuOffersOnlyHarmlessCommands()
+    {
+        TRichEdit *view = MainForm->JvRichEdit1;
+        view->setPlainText(QStringLiteral("Текст урока"));
+        view->selectAll();
+        QStringList enabled, disabled;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    (action->isEnabled() ? enabled : disabled) << action->text();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, view->viewport()->rect().center());
+        QApplication::sendEvent(view->viewport(), &event);
+        QCOMPARE(enabled.size(), 2);   // copy and select all
+        QCOMPARE(disabled.size(), 4);  // undo, cut, paste, delete
+        QCOMPARE(view->toPlainText(), QStringLiteral("Текст урока"));
+    }
+
     void scrollBarIsDisabledWhileTheLessonFits()
     {
         TRichEdit *view = MainForm->JvRichEdit1;
