@@ -28,7 +28,7 @@ BODY_SIZE = 24  # half-points: 12 pt
 TABLE_SIZE = 22
 HEADING_SIZE = 28
 CAPTION_SIZE = 32
-TABLE_WIDTH = 9355  # twips between the page margins of A4 with the margins below
+TABLE_WIDTH = 7200  # twips: 480 pixels, as wide as the pictures, so it fits the lesson view too
 LINE_LIMIT = 100
 HEX_LINE = 128
 

@@ -84,7 +84,7 @@ class Document(unittest.TestCase):
         self.assertEqual(rtf.count(r"\row"), 3)
         self.assertEqual(rtf.count(r"\cell" + "\r\n"), 6)
         self.assertEqual(rtf.count(r"\trhdr"), 1)
-        self.assertEqual(rtf.count(r"\cellx9355"), 3)
+        self.assertEqual(rtf.count(r"\cellx%d" % lessongen.TABLE_WIDTH), 3)
 
     def test_picture_keeps_png_bytes_and_size(self):
         rtf = convert("= T\n\n! p.png\n", {"p.png": PNG})
