@@ -38,12 +38,15 @@ endforeach()
 set(CPACK_PACKAGE_NAME zeltravin)
 set(CPACK_PACKAGE_VENDOR "Ормелд")
 set(CPACK_PACKAGE_CONTACT "Ормелд <ormeld@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Электронное учебное пособие \"Зелтравин\"")
+# No double quotes here: CPack writes the summary into the control file unescaped.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Зелтравин, электронное учебное пособие")
 set(CPACK_PACKAGE_DESCRIPTION
     "Короткий курс о рабочих книгах и листах Microsoft Excel: девять уроков и проверочный тест.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces the windows ask for, or the ones that stand in for them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation, fonts-sjfonts")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
