@@ -29,6 +29,8 @@ TABLE_SIZE = 22
 HEADING_SIZE = 28
 CAPTION_SIZE = 32
 TABLE_WIDTH = 7200  # twips: 480 pixels, as wide as the pictures, so it fits the lesson view too
+CHAR_WIDTH = 120  # twips a table letter takes at most, bold included
+CELL_GAP = 216  # twips of a cell's inner margins, twice \trgaph
 LINE_LIMIT = 100
 HEX_LINE = 128
 
@@ -138,16 +140,29 @@ def picture(source_dir, spec):
 
 
 def column_widths(rows):
-    """Shares the table width by the longest text of each column, none below a sixth."""
+    """Right edges of the columns: the width is shared by the longest text of each column,
+    but no column is narrower than its longest word, so words are never broken."""
     count = len(rows[0])
-    longest = [max(len(row[i]) for row in rows) for i in range(count)]
-    total = sum(longest)
-    shares = [max(n / total, 1 / 6) for n in longest]
-    scale = sum(shares)
-    edges, edge = [], 0
-    for share in shares:
-        edge += round(TABLE_WIDTH * share / scale)
-        edges.append(edge)
+    longest = [max(1, max(len(row[i]) for row in rows)) for i in range(count)]
+    least = [
+        CELL_GAP + CHAR_WIDTH * max(len(word) for row in rows for word in row[i].split() or [""])
+        for i in range(count)
+    ]
+    if sum(least) > TABLE_WIDTH:
+        raise SourceError("table too wide for the page: " + " | ".join(rows[0]))
+    widths = {}
+    while len(widths) < count:
+        free = TABLE_WIDTH - sum(widths.values())
+        rest = [i for i in range(count) if i not in widths]
+        weight = sum(longest[i] for i in rest)
+        narrow = [i for i in rest if free * longest[i] / weight < least[i]]
+        if not narrow:
+            widths.update((i, free * longest[i] / weight) for i in rest)
+        widths.update((i, least[i]) for i in narrow)
+    edges, edge = [], 0.0
+    for i in range(count):
+        edge += widths[i]
+        edges.append(round(edge))
     edges[-1] = TABLE_WIDTH
     return edges
 

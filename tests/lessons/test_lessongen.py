@@ -86,6 +86,14 @@ class Document(unittest.TestCase):
         self.assertEqual(rtf.count(r"\trhdr"), 1)
         self.assertEqual(rtf.count(r"\cellx%d" % lessongen.TABLE_WIDTH), 3)
 
+    def test_columns_hold_their_longest_word(self):
+        rows = [["Вкладка", "Что настраивается"], ["Колонтитулы", "Текст " * 40]]
+        edges = lessongen.column_widths(rows)
+        self.assertEqual(edges[-1], lessongen.TABLE_WIDTH)
+        word = lessongen.CELL_GAP + lessongen.CHAR_WIDTH * len("Колонтитулы")
+        self.assertGreaterEqual(edges[0], word)
+        self.assertEqual(lessongen.column_widths([["a", "b"], ["c", "d"]]), [3600, 7200])
+
     def test_picture_keeps_png_bytes_and_size(self):
         rtf = convert("= T\n\n! p.png\n", {"p.png": PNG})
         self.assertIn(r"\pngblip\picw1\pich1\picwgoal15\pichgoal15", rtf)
@@ -99,6 +107,7 @@ class Document(unittest.TestCase):
             "no caption": "Текст\n",
             "two captions": "= A\n\n= B\n",
             "ragged table": "= A\n\n| 1 | 2 |\n| 3 |\n",
+            "table wider than the page": "= A\n\n| %s | %s |\n" % ("Ш" * 40, "Щ" * 40),
             "not a png": "= A\n\n! p.png\n",
         }
         for name, text in cases.items():
