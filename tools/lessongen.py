@@ -19,6 +19,7 @@ A line starting with two spaces continues the previous list item. Inside any tex
 **words** are set in bold. Web addresses stay plain text: the reader detects them.
 """
 
+import math
 import re
 import struct
 import sys
@@ -140,10 +141,11 @@ def picture(source_dir, spec):
 
 
 def column_widths(rows):
-    """Right edges of the columns: the width is shared by the longest text of each column,
-    but no column is narrower than its longest word, so words are never broken."""
+    """Right edges of the columns: the width is shared by the square root of the longest text
+    of each column, so short labels are not squeezed, and no column is narrower than its
+    longest word, so words are never broken."""
     count = len(rows[0])
-    longest = [max(1, max(len(row[i]) for row in rows)) for i in range(count)]
+    longest = [math.sqrt(max(1, max(len(row[i]) for row in rows))) for i in range(count)]
     least = [
         CELL_GAP + CHAR_WIDTH * max(len(word) for row in rows for word in row[i].split() or [""])
         for i in range(count)
