@@ -1,5 +1,6 @@
 #include "rtf/LinkDetector.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rtf {
@@ -128,7 +129,8 @@ std::vector<LinkSpan> findLinks(QStringView text)
                 ++end;
             end = trimEnd(text, i, end, i + prefix);
         }
-        if (end > i + prefix) {
+        const QStringView body = text.mid(i + prefix, end - i - prefix);
+        if (std::any_of(body.begin(), body.end(), [](QChar ch) { return ch.isLetterOrNumber(); })) {
             links.push_back({i, end - i});
             i = end;
         } else {

@@ -24,7 +24,8 @@ namespace {
 constexpr size_t kMaxGroupDepth = 2000;
 constexpr int kMaxColumns = 63;
 constexpr size_t kMaxFields = 64;
-constexpr int kMaxTwips = 31680; // 22 inches, the largest page a word processor offers
+constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
+constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
 constexpr int kMaxPicturePixels = 10000;
 
 enum class Dest : quint8
@@ -85,6 +86,7 @@ enum class Kw : quint8
     Background,
     Hidden,
     Char, // a special character, in kSpecials
+    FootnoteMark,
     // paragraphs
     Par,
     Page,
@@ -211,6 +213,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"nestcell", Kw::NestedCell},
             {"row", Kw::Row},
             {"nestrow", Kw::NestedRow},
+            {"chftn", Kw::FootnoteMark},
             {"pngblip", Kw::Png},
             {"jpegblip", Kw::Jpeg},
             {"emfblip", Kw::OtherPicture},
@@ -391,7 +394,7 @@ class Importer
 {
 public:
     Importer(QTextDocument &doc, QByteArrayView bytes)
-        : m_doc(doc), m_cursor(&doc), m_tokens(bytes), m_cellBudget(bytes.size() / 2 + 4096)
+        : m_doc(doc), m_cursor(&doc), m_tokens(bytes), m_cellBudget(bytes.size() / 8 + 1024)
     {
         m_stack.emplace_back();
     }
@@ -434,6 +437,7 @@ private:
     void endCell();
     void endRow();
     void leaveTable();
+    void trimTable();
 
     void finishPicture();
     void startFieldResult();
@@ -473,6 +477,8 @@ private:
 
     QTextTable *m_table = nullptr;
     int m_row = 0;
+    int m_usedRows = 0;
+    int m_mergesLeft = 0;
     int m_cell = 0;
     bool m_rowOpen = false;
     bool m_cellEntered = false;
@@ -486,6 +492,7 @@ private:
 
     Picture m_picture;
     int m_pictureCount = 0;
+    int m_footnotes = 0;
     std::vector<Field> m_fields;
     std::vector<QString> m_links;
 };
@@ -837,6 +844,8 @@ void Importer::finish()
     } else if (m_blockHasContent && !m_table) {
         m_cursor.setBlockFormat(blockFormat(state().para));
     }
+    if (m_table)
+        trimTable();
 }
 
 void Importer::createTable()
@@ -854,6 +863,8 @@ void Importer::createTable()
     m_table = m_cursor.insertTable(1, columns, format);
     m_cellBudget -= columns;
     m_row = 0;
+    m_usedRows = 1;
+    m_mergesLeft = kMaxMergesPerTable;
     m_rowOpen = true;
     m_vmergeStart.assign(size_t(columns), -1);
     setColumnWidths();
@@ -877,18 +888,23 @@ void Importer::setColumnWidths()
 
 void Importer::openRow()
 {
-    // Once the cell budget is spent, further rows reuse the last one.
-    if (m_cellBudget >= m_table->columns()) {
-        m_table->appendRows(1);
-        m_cellBudget -= m_table->columns();
-        m_row = m_table->rows() - 1;
+    // Qt recomputes a table's grid on each change, so rows are added in doubling batches and
+    // the spare ones dropped when the table ends. Once the cell budget is spent, further rows
+    // reuse the last one.
+    const int columns = m_table->columns();
+    if (m_usedRows == m_table->rows() && m_cellBudget >= columns) {
+        const int batch = int(std::clamp<qint64>(m_usedRows, 1, m_cellBudget / columns));
+        m_table->appendRows(batch);
+        m_cellBudget -= qint64(batch) * columns;
     }
+    if (m_usedRows < m_table->rows())
+        ++m_usedRows;
+    m_row = m_usedRows - 1;
     m_rowOpen = true;
     const int wanted = std::min(int(m_rowDef.size()), kMaxColumns);
-    if (wanted > m_table->columns() && m_cellBudget >= qint64(wanted) * m_table->rows()) {
-        const int added = wanted - m_table->columns();
-        m_table->appendColumns(added);
-        m_cellBudget -= qint64(added) * m_table->rows();
+    if (wanted > columns && m_cellBudget >= qint64(wanted - columns) * m_table->rows()) {
+        m_table->appendColumns(wanted - columns);
+        m_cellBudget -= qint64(wanted - columns) * m_table->rows();
         m_vmergeStart.resize(size_t(wanted), -1);
         setColumnWidths();
     }
@@ -954,13 +970,13 @@ void Importer::endRow()
             int span = 1;
             while (c + span < cells && m_rowDef[size_t(c + span)].mergeNext)
                 ++span;
-            if (span > 1)
+            if (span > 1 && m_mergesLeft-- > 0)
                 m_table->mergeCells(m_row, c, 1, span);
         }
         int &start = m_vmergeStart[size_t(c)];
         if (def.vmergeFirst)
             start = m_row;
-        else if (def.vmergeNext && start >= 0 && start < m_row)
+        else if (def.vmergeNext && start >= 0 && start < m_row && m_mergesLeft-- > 0)
             m_table->mergeCells(start, c, m_row - start + 1, 1);
         else
             start = -1;
@@ -971,8 +987,15 @@ void Importer::endRow()
     m_needBlock = false;
 }
 
+void Importer::trimTable()
+{
+    if (m_table->rows() > m_usedRows)
+        m_table->removeRows(m_usedRows, m_table->rows() - m_usedRows);
+}
+
 void Importer::leaveTable()
 {
+    trimTable();
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_rowOpen = false;
@@ -1395,6 +1418,10 @@ void Importer::handleTextWord(Kw kw, const Token &token)
         break;
     case Kw::Row:
         endRow();
+        break;
+    case Kw::FootnoteMark:
+        // Footnote texts are not shown; their marks are, numbered as a word processor does.
+        appendChars(QString::number(++m_footnotes));
         break;
     case Kw::NestedRow:
         endParagraph(false);

@@ -1,0 +1,686 @@
+#include "rtf/RtfReader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTextDocument> load(const QByteArray &bytes)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    rtf::read(*doc, bytes);
+    return doc;
+}
+
+// The document's characters as stored, one paragraph (or table cell) per line.
+QString rawText(const QTextDocument &doc)
+{
+    QStringList blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        blocks << b.text();
+    return blocks.join(u'\n');
+}
+
+QString describe(const QTextCharFormat &f)
+{
+    QStringList parts;
+    if (f.fontWeight() >= QFont::Bold)
+        parts << "bold";
+    if (f.fontItalic())
+        parts << "italic";
+    if (f.fontUnderline())
+        parts << "underline";
+    if (f.fontStrikeOut())
+        parts << "strike";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        parts << "super";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        parts << "sub";
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        parts << QString::number(f.fontPointSize()) + "pt";
+    if (!f.fontFamilies().toStringList().isEmpty())
+        parts << f.fontFamilies().toStringList().join(u',');
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        parts << "fg" + f.foreground().color().name();
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        parts << "bg" + f.background().color().name();
+    if (f.isAnchor())
+        parts << "href=" + f.anchorHref();
+    return parts.join(u' ');
+}
+
+// The format of the first character of the first occurrence of word.
+QTextCharFormat formatOf(const QTextDocument &doc, const QString &word)
+{
+    const QTextCursor found = doc.find(word);
+    if (found.isNull())
+        return QTextCharFormat();
+    QTextCursor c(const_cast<QTextDocument *>(&doc));
+    c.setPosition(found.selectionStart() + 1);
+    return c.charFormat();
+}
+
+QString describe(const QTextBlockFormat &f)
+{
+    QStringList parts;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    parts << (a == Qt::AlignHCenter   ? "center"
+              : a == Qt::AlignRight   ? "right"
+              : a == Qt::AlignJustify ? "justify"
+                                      : "left");
+    const auto add = [&](const char *name, qreal value) {
+        if (value != 0)
+            parts << QString("%1=%2").arg(name).arg(value);
+    };
+    add("left", f.leftMargin());
+    add("right", f.rightMargin());
+    add("indent", f.textIndent());
+    add("top", f.topMargin());
+    add("bottom", f.bottomMargin());
+    if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+        parts << QString("line=%1%").arg(f.lineHeight());
+    else if (f.lineHeightType() == QTextBlockFormat::MinimumHeight)
+        parts << QString("line>=%1").arg(f.lineHeight());
+    else if (f.lineHeightType() == QTextBlockFormat::FixedHeight)
+        parts << QString("line=%1").arg(f.lineHeight());
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        parts << "page";
+    return parts.join(u' ');
+}
+
+struct Image
+{
+    QString name;
+    qreal width;
+    qreal height;
+};
+
+std::vector<Image> images(const QTextDocument &doc)
+{
+    std::vector<Image> found;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat image = f.toImageFormat();
+                found.push_back({image.name(), image.width(), image.height()});
+            }
+        }
+    }
+    return found;
+}
+
+QTextTable *firstTable(const QTextDocument &doc)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            return table;
+    }
+    return nullptr;
+}
+
+QString cellText(QTextTable *table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    QTextCursor c = cell.firstCursorPosition();
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+QByteArray hex(const QByteArray &bytes)
+{
+    return bytes.toHex();
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+class TestRtfReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void text_data();
+    void text();
+    void characterFormats_data();
+    void characterFormats();
+    void paragraphs_data();
+    void paragraphs();
+    void links_data();
+    void links();
+    void linkLooksLikeALink();
+    void simpleTable();
+    void mergedAndMissingCells();
+    void nestedTableIsReadable();
+    void textAfterTable();
+    void pictures_data();
+    void pictures();
+    void pictureBytesKeptAsResource();
+    void plainText_data();
+    void plainText();
+    void replacesContent();
+    void loadFile();
+    void loadFileFailures_data();
+    void loadFileFailures();
+    void hostileInput_data();
+    void hostileInput();
+};
+
+void TestRtfReader::text_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cp1251 document")
+        << QByteArray(R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2})") << "Привет";
+    QTest::newRow("cp1252 by default")
+        << QByteArray(R"({\rtf1\ansi caf\'e9 \'93q\'94})") << "café “q”";
+    QTest::newRow("cp1250 document")
+        << QByteArray(R"({\rtf1\ansi\ansicpg1250 \'9a\'e8\'b9})") << "ščą";
+    QTest::newRow("charset per font")
+        << QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial Cyr;})"
+                      R"({\f2\fcharset238 Arial CE;}}\f0\'e9 \f1\'e9 \f2\'b9 {\f1\'e9}\'e9})")
+        << "é й ą йé";
+    QTest::newRow("default font charset")
+        << QByteArray(R"({\rtf1\ansi\deff1{\fonttbl{\f0 A;}{\f1\fcharset204 B;}}\'e9})") << "й";
+    QTest::newRow("symbol font") << QByteArray(
+                                        R"({\rtf1{\fonttbl{\f0\fcharset2 Symbol;}}\f0 a\'b3b})")
+                                 << "α≥β";
+    QTest::newRow("symbol font as unicode")
+        << QByteArray(R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}\f3\u61623?})") << "•";
+    QTest::newRow("unicode uc1") << QByteArray(R"({\rtf1 \u1055?\u1088?x})") << "Прx";
+    QTest::newRow("unicode uc0") << QByteArray(R"({\rtf1\uc0\u1055\u1088 x})") << "Прx";
+    QTest::newRow("unicode uc2") << QByteArray(R"({\rtf1\uc2\u1055??x})") << "Пx";
+    QTest::newRow("skipped hex counts one") << QByteArray(R"({\rtf1\uc1\u1055\'cfx})") << "Пx";
+    QTest::newRow("uc kept per group")
+        << QByteArray(R"({\rtf1{\uc2\u1055\'cf\'cf}\u1088?})") << "Пр";
+    QTest::newRow("negative unicode, surrogate pair")
+        << QByteArray(R"({\rtf1\u-10179?\u-8704?})") << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("special characters")
+        << QByteArray(R"({\rtf1 a\tab b\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote)"
+                      R"(\~\-\_\{\}\\})")
+        << QString("a\tb—–•‘’“”\u00A0\u00AD\u2011{}\\");
+    QTest::newRow("line break") << QByteArray(R"({\rtf1 a\line b})") << QString("a\u2028b");
+    QTest::newRow("header not shown")
+        << QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;})"
+                      R"({\stylesheet{\s0 Normal;}}{\info{\title T}}{\*\generator W;}x})")
+        << "x";
+    QTest::newRow("unknown word and destination")
+        << QByteArray(R"({\rtf1 a\foo b{\*\bar hidden}c})") << "abc";
+    QTest::newRow("binary data in text") << QByteArray("{\\rtf1 a\\bin3 x}yb}") << "ab";
+    QTest::newRow("hidden text") << QByteArray(R"({\rtf1 a{\v hidden}b})") << "ab";
+    QTest::newRow("list labels")
+        << QByteArray(R"({\rtf1{\*\pn\pnlvlblt{\pntxtb X}}{\pntext 1.\tab}one\par)"
+                      R"({\listtext\'95\tab}two})")
+        << "1.\tone\n•\ttwo";
+    QTest::newRow("other field shows result")
+        << QByteArray(R"({\rtf1 p.{\field{\*\fldinst PAGE}{\fldrslt 3}}})") << "p.3";
+    QTest::newRow("footnote shows its mark only")
+        << QByteArray(R"({\rtf1 a{\super\chftn}{\footnote\pard{\super\chftn} note}b})") << "a1b";
+    QTest::newRow("paragraphs") << QByteArray("{\\rtf1 a\\par b\\par\\par c\\par}") << "a\nb\n\nc";
+    QTest::newRow("backslash newline is a paragraph") << QByteArray("{\\rtf1 a\\\nb}") << "a\nb";
+    QTest::newRow("line breaks in source ignored") << QByteArray("{\\rtf1 a\r\nb}") << "ab";
+    QTest::newRow("nothing after the document") << QByteArray("{\\rtf1 a}b") << "a";
+}
+
+void TestRtfReader::text()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QCOMPARE(rawText(*load(rtf)), expected);
+}
+
+void TestRtfReader::characterFormats_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray nested = R"({\rtf1 {\b {\i one}two}three})";
+    QTest::newRow("inner group") << nested << "one"
+                                 << "bold italic 12pt";
+    QTest::newRow("group restored") << nested << "two"
+                                    << "bold 12pt";
+    QTest::newRow("outer restored") << nested << "three"
+                                    << "12pt";
+    const QByteArray toggles =
+        R"({\rtf1\ul under\ulnone none \ul\b0 u2\ul0 off \strike s\strike0  \super sup\nosupersub )"
+        R"(\sub sub\plain plain})";
+    QTest::newRow("underline") << toggles << "under"
+                               << "underline 12pt";
+    QTest::newRow("ulnone") << toggles << "none"
+                            << "12pt";
+    QTest::newRow("ul0") << toggles << "off"
+                         << "12pt";
+    QTest::newRow("strike") << toggles << "s"
+                            << "strike 12pt";
+    QTest::newRow("superscript") << toggles << "sup"
+                                 << "super 12pt";
+    QTest::newRow("subscript") << toggles << "sub"
+                               << "sub 12pt";
+    QTest::newRow("plain") << toggles << "plain"
+                           << "12pt";
+    const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
+                             R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
+    QTest::newRow("default font") << fonts << "deflt"
+                                  << "12pt Arial";
+    QTest::newRow("font and size") << fonts << "big"
+                                   << "15pt Times New Roman";
+    QTest::newRow("symbol font left to default") << fonts << "ξ"
+                                                 << "15pt";
+    QTest::newRow("plain returns to default font") << fonts << "back"
+                                                   << "12pt Arial";
+    const QByteArray colours =
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+        R"(\cf1 red \cf2\highlight1 hl\cf0\highlight0 auto \cb2 cb \cf9 bad})";
+    QTest::newRow("foreground") << colours << "red"
+                                << "12pt fg#ff0000";
+    QTest::newRow("highlight") << colours << "hl"
+                               << "12pt fg#0000ff bg#ff0000";
+    QTest::newRow("automatic colour") << colours << "auto"
+                                      << "12pt";
+    QTest::newRow("cb background") << colours << "cb"
+                                   << "12pt bg#0000ff";
+    QTest::newRow("colour out of table") << colours << "bad"
+                                         << "12pt bg#0000ff";
+}
+
+void TestRtfReader::characterFormats()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+    const auto doc = load(rtf);
+    QVERIFY2(!doc->find(word).isNull(), qPrintable(rawText(*doc)));
+    QCOMPARE(describe(formatOf(*doc, word)), expected);
+}
+
+void TestRtfReader::paragraphs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("alignment") << QByteArray(R"({\rtf1\qc a\par\pard\qr b\par\qj c\par\pard d})")
+                               << QStringList{"center", "right", "justify", "left"};
+    QTest::newRow("indents in pixels") << QByteArray(R"({\rtf1\li720\ri360\fi-360 a\par})")
+                                       << QStringList{"left left=48 right=24 indent=-24"};
+    QTest::newRow("space before and after")
+        << QByteArray(R"({\rtf1\sb240\sa120 a})") << QStringList{"left top=16 bottom=8"};
+    QTest::newRow("line spacing")
+        << QByteArray(R"({\rtf1\sl360\slmult1 a\par\sl300\slmult0 b\par\sl-300 c\par\pard d})")
+        << QStringList{"left line=150%", "left line>=20", "left line=20", "left"};
+    QTest::newRow("format is the one at the paragraph mark")
+        << QByteArray(R"({\rtf1 a\qc\par b})") << QStringList{"center", "center"};
+    QTest::newRow("group keeps paragraph format")
+        << QByteArray(R"({\rtf1{\qc a\par}b})") << QStringList{"center", "left"};
+    QTest::newRow("page break") << QByteArray(R"({\rtf1 a\page b})")
+                                << QStringList{"left", "left page"};
+}
+
+void TestRtfReader::paragraphs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    const auto doc = load(rtf);
+    QStringList formats;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        formats << describe(b.blockFormat());
+    QCOMPARE(formats, expected);
+}
+
+void TestRtfReader::links_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("href");
+
+    QTest::newRow("quoted")
+        << QByteArray(
+               R"({\rtf1 a {\field{\*\fldinst HYPERLINK "http://a.ru/x"}{\fldrslt Site}} b})")
+        << "Site"
+        << "http://a.ru/x";
+    QTest::newRow("unquoted")
+        << QByteArray(
+               R"({\rtf1{\field{\*\fldinst{ HYPERLINK http://a.ru/ }}{\fldrslt{\ul Site}}}})")
+        << "Site"
+        << "http://a.ru/";
+    QTest::newRow("switches")
+        << QByteArray(
+               R"({\rtf1{\field{\*\fldinst HYPERLINK \\o "tip" "http://a.ru" \\t "_blank"}{\fldrslt Site}}})")
+        << "Site"
+        << "http://a.ru";
+    QTest::newRow("bookmark")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK \\l "part2"}{\fldrslt Part}}})")
+        << "Part"
+        << "#part2";
+    QTest::newRow("file and bookmark")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK "3.rtf" \\l "a"}{\fldrslt Part}}})")
+        << "Part"
+        << "3.rtf#a";
+    QTest::newRow("escaped backslashes")
+        << QByteArray(
+               R"({\rtf1{\field{\*\fldinst HYPERLINK "C:\\\\dir\\\\f.txt"}{\fldrslt File}}})")
+        << "File"
+        << "C:\\dir\\f.txt";
+    QTest::newRow("instruction split into groups")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst {HYPER}{LINK "http://a.ru"}}{\fldrslt Site}}})")
+        << "Site"
+        << "http://a.ru";
+    QTest::newRow("cyrillic instruction")
+        << QByteArray(
+               R"({\rtf1\ansicpg1251{\field{\*\fldinst HYPERLINK "http://\'ef.\'f0\'f4"}{\fldrslt \'ff}}})")
+        << "я"
+        << "http://п.рф";
+    QTest::newRow("field keeps its target over an address in its text")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK "http://b.ru"}{\fldrslt www.a.ru}}})")
+        << "www.a.ru"
+        << "http://b.ru";
+    QTest::newRow("detected in text")
+        << QByteArray(R"({\rtf1 see www.example.ru.})") << "www.example.ru"
+        << "www.example.ru";
+    QTest::newRow("detected across runs")
+        << QByteArray(R"({\rtf1 see http://a.{\b ru}/x, ok})") << "http://a.ru/x"
+        << "http://a.ru/x";
+}
+
+void TestRtfReader::links()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QString, href);
+    const auto doc = load(rtf);
+    const QTextCursor found = doc->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(rawText(*doc)));
+    for (int pos = found.selectionStart() + 1; pos <= found.selectionEnd(); ++pos) {
+        QTextCursor c(doc.get());
+        c.setPosition(pos);
+        QVERIFY(c.charFormat().isAnchor());
+        QCOMPARE(c.charFormat().anchorHref(), href);
+    }
+    if (found.selectionEnd() + 1 < doc->characterCount()) {
+        QTextCursor after(doc.get());
+        after.setPosition(found.selectionEnd() + 1);
+        QVERIFY(!after.charFormat().isAnchor());
+    }
+}
+
+void TestRtfReader::linkLooksLikeALink()
+{
+    const auto doc = load(R"({\rtf1{\colortbl;\red255\green0\blue0;}\cf1 a )"
+                          R"({\field{\*\fldinst HYPERLINK "x"}{\fldrslt Field}} www.b.ru})");
+    QCOMPARE(describe(formatOf(*doc, "Field")), "underline 12pt fg#0000ff href=x");
+    QCOMPARE(describe(formatOf(*doc, "www")), "underline 12pt fg#0000ff href=www.b.ru");
+    QCOMPARE(describe(formatOf(*doc, "a")), "12pt fg#ff0000");
+}
+
+void TestRtfReader::simpleTable()
+{
+    const auto doc = load(R"({\rtf1 before\par\trowd\clbrdrb\cellx1440\cellx4320)"
+                          R"(\pard\intbl A\cell B1\par B2\cell\row)"
+                          R"(\trowd\cellx1440\cellx4320\intbl C\cell D\cell\row\pard after})");
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(cellText(table, 0, 0), "A");
+    QCOMPARE(cellText(table, 0, 1), "B1\nB2");
+    QCOMPARE(cellText(table, 1, 0), "C");
+    QCOMPARE(cellText(table, 1, 1), "D");
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths[0].rawValue(), 96.0);
+    QCOMPARE(widths[1].rawValue(), 192.0);
+    QCOMPARE(table->format().border(), 1.0);
+    QCOMPARE(rawText(*doc), "before\nA\nB1\nB2\nC\nD\nafter");
+}
+
+void TestRtfReader::mergedAndMissingCells()
+{
+    const auto doc =
+        load(R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000)"
+             R"(\intbl wide\cell\cell top\cell\row)"
+             R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl a\cell b\cell\cell\row)"
+             R"(\trowd\cellx1000\cellx2000\cellx3000\intbl short\cell\row)"
+             R"(\trowd\cellx1000\intbl x\cell y\cell z\cell w\cell\row})");
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 4);
+    QCOMPARE(table->columns(), 4);
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(table, 0, 0), "wide");
+    QCOMPARE(table->cellAt(0, 2).rowSpan(), 2);
+    QCOMPARE(cellText(table, 0, 2), "top");
+    QCOMPARE(cellText(table, 1, 1), "b");
+    QCOMPARE(cellText(table, 2, 0), "short");
+    QCOMPARE(cellText(table, 2, 1), QString());
+    QCOMPARE(cellText(table, 3, 3), "w");
+}
+
+void TestRtfReader::nestedTableIsReadable()
+{
+    const auto doc =
+        load(R"({\rtf1\trowd\cellx5000\pard\intbl outer\par)"
+             R"(\pard\intbl\itap2 a\nestcell b\nestcell)"
+             R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
+             R"(\pard\intbl last\cell\row})");
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(table->columns(), 1);
+    QCOMPARE(table->rows(), 1);
+    QCOMPARE(cellText(table, 0, 0), "outer\na\tb\t\nlast");
+}
+
+void TestRtfReader::textAfterTable()
+{
+    const auto doc = load(R"({\rtf1\trowd\cellx1000\intbl a\cell\row\pard b\par c})");
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(cellText(table, 0, 0), "a");
+    QTextCursor c = doc->find("b");
+    QVERIFY(!c.currentTable());
+    QCOMPARE(rawText(*doc).section(u'\n', -2), "b\nc");
+}
+
+void TestRtfReader::pictures_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qreal>>("sizes");
+
+    const QByteArray png = hex(pngBytes());
+    QTest::newRow("png hex, goal size") << QByteArray(R"({\rtf1 a{\pict\pngblip\picw4\pich3)"
+                                                      R"(\picwgoal1500\pichgoal750 )" +
+                                                      png + "}b}")
+                                        << "a\uFFFCb" << QList<qreal>{100, 50};
+    QTest::newRow("png, pixel size scaled")
+        << QByteArray(R"({\rtf1{\pict\pngblip\picw40\pich30\picscalex50\picscaley200 )" + png +
+                      "}}")
+        << "\uFFFC" << QList<qreal>{20, 60};
+    QTest::newRow("jpeg binary") << QByteArray(
+                                        "{\\rtf1{\\pict\\jpegblip\\picwgoal300\\pichgoal150\\bin4 "
+                                        "\xFF\xD8\xFF}}x}")
+                                 << "\uFFFCx" << QList<qreal>{20, 10};
+    QTest::newRow("shape picture preferred")
+        << QByteArray(R"({\rtf1{\*\shppict{\pict\pngblip\picwgoal150\pichgoal150 )" + png +
+                      R"(}}{\nonshppict{\pict\wmetafile8 0102}}})")
+        << "\uFFFC" << QList<qreal>{10, 10};
+    QTest::newRow("metafile left out")
+        << QByteArray(R"({\rtf1 a{\pict\wmetafile8\picw10\pich10 0102}b{\pict\emfblip 01}c})")
+        << "abc" << QList<qreal>{};
+    QTest::newRow("picture with no data")
+        << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
+}
+
+void TestRtfReader::pictures()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QList<qreal>, sizes);
+    const auto doc = load(rtf);
+    QCOMPARE(rawText(*doc), text);
+    QList<qreal> found;
+    for (const Image &image : images(*doc))
+        found << image.width << image.height;
+    QCOMPARE(found, sizes);
+}
+
+void TestRtfReader::pictureBytesKeptAsResource()
+{
+    const QByteArray png = pngBytes();
+    const auto doc = load(R"({\rtf1{\pict\pngblip )" + hex(png).insert(10, "\r\n ") + "}}");
+    const std::vector<Image> found = images(*doc);
+    QCOMPARE(found.size(), size_t(1));
+    const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(found[0].name));
+    QCOMPARE(resource.userType(), QMetaType::QByteArray);
+    QCOMPARE(resource.toByteArray(), png);
+    QCOMPARE(QImage::fromData(resource.toByteArray()).size(), QSize(4, 3));
+}
+
+void TestRtfReader::plainText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("utf-8") << QByteArray("Привет, www.mail.ru!\nдва") << "Привет, www.mail.ru!\nдва"
+                           << "www.mail.ru";
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFok") << "ok" << QString();
+    QTest::newRow("cp1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 http://x.ru")
+                            << "Привет http://x.ru"
+                            << "http://x.ru";
+    QTest::newRow("not quite rtf") << QByteArray("{\\rt x}") << "{\\rt x}" << QString();
+    QTest::newRow("empty") << QByteArray() << QString() << QString();
+}
+
+void TestRtfReader::plainText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QFETCH(QString, link);
+    const auto doc = load(bytes);
+    QCOMPARE(rawText(*doc), expected);
+    if (!link.isEmpty())
+        QCOMPARE(formatOf(*doc, link).anchorHref(), link);
+}
+
+void TestRtfReader::replacesContent()
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont("Times New Roman", 12));
+    rtf::read(doc, "{\\rtf1 first{\\pict\\pngblip " + hex(pngBytes()) + "}}");
+    rtf::read(doc, "{\\rtf1 second}");
+    QCOMPARE(rawText(doc), "second");
+    QVERIFY(images(doc).empty());
+    QVERIFY(doc.resource(QTextDocument::ImageResource, QUrl("rtfimg:1")).isNull());
+    QCOMPARE(doc.defaultFont().family(), "Times New Roman");
+    QVERIFY(!doc.isUndoAvailable());
+}
+
+void TestRtfReader::loadFile()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("lesson.rtf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({\rtf1\ansi\ansicpg1251 \'d3\'f0\'ee\'ea})");
+    file.close();
+    QTextDocument doc;
+    rtf::loadFile(doc, file.fileName());
+    QCOMPARE(rawText(doc), "Урок");
+}
+
+void TestRtfReader::loadFileFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.rtf";
+    QTest::newRow("directory") << ".";
+}
+
+void TestRtfReader::loadFileFailures()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QTextDocument doc;
+    QVERIFY_THROWS_EXCEPTION(rtf::ReadError, rtf::loadFile(doc, dir.filePath(name)));
+}
+
+void TestRtfReader::hostileInput_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected"); // a part of the text that must survive
+
+    QTest::newRow("100000 open braces") << "{\\rtf1 start" + QByteArray(100000, '{') + "deep"
+                                        << "startdeep";
+    QTest::newRow("deep then closed")
+        << "{\\rtf1 " + QByteArray(5000, '{') + "\\b x" + QByteArray(5000, '}') + "after}"
+        << "xafter";
+    QTest::newRow("truncated") << QByteArray("{\\rtf1 {\\b abc\\'e") << "abc";
+    QTest::newRow("ends with backslash") << QByteArray("{\\rtf1 abc\\") << "abc";
+    QTest::newRow("unbalanced closes") << QByteArray("{\\rtf1 a}}}}b") << "a";
+    QTest::newRow("huge numbers")
+        << QByteArray("{\\rtf1\\fs99999999999999999999\\li-99999999999\\u99999999999?\\uc99999 "
+                      "\\cf2147483647\\f-5 ok\\sl-2147483648 \\cellx-99999999999}")
+        << "ok";
+    QTest::newRow("bad hex") << QByteArray("{\\rtf1 a\\'zzb\\'4}") << "azzb";
+    QTest::newRow("bin past the end") << QByteArray("{\\rtf1 ok\\bin999999999 abc") << "ok";
+    QTest::newRow("negative bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << "ab";
+    QTest::newRow("bin in picture past the end")
+        << QByteArray("{\\rtf1 ok{\\pict\\pngblip\\bin99999 \x89PNG") << "ok";
+    QTest::newRow("huge itap") << QByteArray("{\\rtf1\\itap2147483647 a\\nestcell\\cell\\row}")
+                               << "a";
+    QTest::newRow("cells beyond any row definition")
+        << "{\\rtf1\\intbl " + QByteArray("x\\cell ").repeated(500) + "\\row}"
+        << "x";
+    QTest::newRow("many cellx") << "{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(5000) +
+                                       "\\intbl y\\cell\\row}"
+                                << "y";
+    QTest::newRow("rows over wide definition")
+        << "{\\rtf1\\trowd" + QByteArray("\\cellx100").repeated(63) +
+               QByteArray("\\intbl z\\row").repeated(20000) + "}"
+        << "z";
+    QTest::newRow("merges out of order")
+        << QByteArray(
+               "{\\rtf1\\trowd\\clvmrg\\clmrg\\cellx1\\clmgf\\clvmgf\\cellx2\\clmrg\\cellx3"
+               "\\intbl a\\cell\\cell\\cell\\row\\trowd\\clmgf\\cellx1\\clvmrg\\clmrg\\cellx2"
+               "\\intbl b\\cell\\cell\\row}")
+        << "a";
+    QTest::newRow("many fields")
+        << "{\\rtf1" + QByteArray("{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt ").repeated(200) +
+               "in" + QByteArray("}}").repeated(200) + "}"
+        << "in";
+    QTest::newRow("field result without field")
+        << QByteArray("{\\rtf1{\\fldrslt r}{\\fldinst i}}") << "r";
+    static const char controls[] = "{\\rtf1 a\0b\x01\\'00\\u0?c}";
+    QTest::newRow("nul and control bytes") << QByteArray(controls, sizeof controls - 1) << "abc";
+    QTest::newRow("frame marks as unicode")
+        << QByteArray("{\\rtf1 a\\u-560?\\u-559?\\u8233?b}") << "a\u2028b";
+}
+
+void TestRtfReader::hostileInput()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const auto doc = load(rtf);
+    QVERIFY2(rawText(*doc).remove(u'\n').contains(expected), qPrintable(rawText(*doc).left(200)));
+    QVERIFY(doc->characterCount() <= rtf.size() + 1);
+}
+
+QTEST_GUILESS_MAIN(TestRtfReader)
+#include "tst_rtf_reader.moc"
