@@ -181,22 +181,20 @@ def table(rows):
     for index, row in enumerate(rows):
         bold = r"\b" if index == 0 else ""
         line = r"\trowd\trgaph108\trleft0" + (r"\trhdr" if index == 0 else "") + cell_def + "\r\n"
-        cells = "".join(
-            wrap(cell_head % bold, inline(cell) + r"\cell") + "\r\n"
-            for cell in row
-        )
+        cells = "".join(wrap(cell_head % bold, inline(cell) + r"\cell") + "\r\n" for cell in row)
         out.append(line + cells + r"\row" + "\r\n")
     out.append(r"\pard\plain\sa120\f0\fs%d\par" % BODY_SIZE + "\r\n")
     return "".join(out)
 
 
 BULLET_LIST = 1  # every bulleted block shares list 1; each numbered block has its own
+BULLET = r"\'95"  # the bullet in code page 1251
 
 
 def list_table(numbered_blocks):
     """List definitions: one bulleted, then one numbered per block so numbering restarts."""
     level = r"{\listlevel\levelnfc%d\leveljc0\levelstartat1\levelfollow0%s\fi-360\li720}"
-    bullet = level % (23, r"{\leveltext\'01\'95;}{\levelnumbers;}")
+    bullet = level % (23, r"{\leveltext\'01%s;}{\levelnumbers;}" % BULLET)
     number = level % (0, r"{\leveltext\'02\'00.;}{\levelnumbers\'01;}")
     lists = [r"{\list\listtemplateid1\listsimple%s\listid%d}" % (bullet, BULLET_LIST)]
     lists += [
@@ -287,7 +285,7 @@ def convert(source, source_dir):
         elif kind == "table":
             parts.append(table(payload))
         elif kind == "bullet":
-            parts.extend(list_items(BULLET_LIST, [r"\'95"] * len(payload), payload))
+            parts.extend(list_items(BULLET_LIST, [BULLET] * len(payload), payload))
         elif kind == "numbered":
             numbered += 1
             labels = ["%d." % n for n in range(1, len(payload) + 1)]

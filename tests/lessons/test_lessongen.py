@@ -42,6 +42,13 @@ class Escape(unittest.TestCase):
         with self.assertRaises(lessongen.SourceError):
             lessongen.escape("\U0001F600")
 
+    def test_wrapping_only_adds_line_ends(self):
+        head, body = r"\pard\plain\f0 ", " ".join([r"\'e0\'e1\'e2"] * 60)
+        lines = lessongen.wrap(head, body).split("\r\n")
+        self.assertGreater(len(lines), 5)
+        self.assertEqual("".join(lines), head + body)
+        self.assertTrue(all(line.endswith(" ") for line in lines[:-1]))
+
     def test_bold(self):
         self.assertEqual(lessongen.inline("a **b** c"), r"a {\b b} c")
         with self.assertRaises(lessongen.SourceError):
