@@ -46,7 +46,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The faces the windows ask for, or the ones that stand in for them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation, fonts-sjfonts")
+# The faces the windows ask for, or the ones that stand in for them, and the standard
+# button texts in the system's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wine, fonts-liberation, fonts-urw-base35, fonts-sjfonts, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
