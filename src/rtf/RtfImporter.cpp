@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +28,7 @@ constexpr size_t kMaxFields = 64;
 constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
 constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
 constexpr int kMaxPicturePixels = 10000;
+constexpr int kNoFont = std::numeric_limits<int>::min();
 
 enum class Dest : quint8
 {
@@ -412,7 +414,7 @@ private:
     void handleTextWord(Kw kw, const Token &token);
     void setDestination(Kw kw);
 
-    int codePageOf(int font) const;
+    int codePageOf(int font);
     void flushBytes();
     void appendChars(QStringView chars);
     void appendUnicode(int value);
@@ -454,6 +456,8 @@ private:
     bool m_done = false;
 
     int m_docCodePage = 1252;
+    int m_codePageFont = kNoFont; // the font codePageOf answered for last
+    int m_codePage = 0;
     int m_defaultFont = 0;
     QHash<int, Font> m_fonts;
     int m_fontNumber = -1;
@@ -583,12 +587,16 @@ void Importer::closeGroup()
         m_fields.pop_back();
 }
 
-int Importer::codePageOf(int font) const
+int Importer::codePageOf(int font)
 {
+    // Text comes in many short runs of one font: remember the last answer.
+    if (font == m_codePageFont)
+        return m_codePage;
     const auto found = m_fonts.constFind(font < 0 ? m_defaultFont : font);
-    if (found == m_fonts.constEnd() || found->codePage == 0)
-        return m_docCodePage;
-    return found->codePage;
+    m_codePageFont = font;
+    m_codePage =
+        (found == m_fonts.constEnd() || found->codePage == 0) ? m_docCodePage : found->codePage;
+    return m_codePage;
 }
 
 void Importer::handleText(QByteArrayView text)
@@ -674,6 +682,7 @@ void Importer::commitFont()
         else
             font.codePage = m_fontCodePage > 0 ? m_fontCodePage : charsetPage;
         m_fonts.insert(m_fontNumber, font);
+        m_codePageFont = kNoFont;
     }
     m_fontNumber = -1;
     m_fontName.clear();
@@ -1232,22 +1241,29 @@ void Importer::handleWord(const Token &token)
         return;
     case Kw::Ansi:
         m_docCodePage = 1252;
+        m_codePageFont = kNoFont;
         return;
     case Kw::Mac:
         m_docCodePage = 10000;
+        m_codePageFont = kNoFont;
         return;
     case Kw::Pc:
         m_docCodePage = 437;
+        m_codePageFont = kNoFont;
         return;
     case Kw::Pca:
         m_docCodePage = 850;
+        m_codePageFont = kNoFont;
         return;
     case Kw::AnsiCodePage:
-        if (param > 0)
+        if (param > 0) {
             m_docCodePage = param;
+            m_codePageFont = kNoFont;
+        }
         return;
     case Kw::DefaultFont:
         m_defaultFont = std::max(0, param);
+        m_codePageFont = kNoFont;
         return;
     case Kw::UnicodeSkip:
         g.unicodeSkip = std::clamp(param, 0, 16);
