@@ -1,5 +1,6 @@
 #include "rtf/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rtf {
@@ -138,6 +139,11 @@ void Decoders::decode(int codePage, QByteArrayView bytes, QString &out)
             const char16_t symbol = codePage == kSymbolCodePage ? symbolToUnicode(byte) : 0;
             out += QChar(symbol ? symbol : char16_t(0xF000 + byte));
         }
+        return;
+    }
+    // Most runs between \uN escapes are spaces and punctuation, the same in every code page.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return b >= 0; })) {
+        out += QLatin1StringView(bytes.data(), bytes.size());
         return;
     }
     QStringDecoder &decoder = decoderFor(codePage);

@@ -381,17 +381,6 @@ qreal twipsToPixels(int twips)
     return twips / 15.0; // 1440 twips per inch, 96 pixels per inch
 }
 
-constexpr std::array<qint8, 256> kHexValues = [] {
-    std::array<qint8, 256> table{};
-    for (auto &v : table)
-        v = -1;
-    for (int c = 0; c < 10; ++c)
-        table[size_t('0' + c)] = qint8(c);
-    for (int c = 0; c < 6; ++c)
-        table[size_t('a' + c)] = table[size_t('A' + c)] = qint8(10 + c);
-    return table;
-}();
-
 class Importer
 {
 public:
@@ -428,7 +417,6 @@ private:
 
     void commitFont();
     void handleColorText(QByteArrayView text);
-    void appendHex(QByteArrayView text);
     void handleFontText(QByteArrayView text);
 
     void enterCell();
@@ -505,6 +493,11 @@ void Importer::run()
 {
     m_cursor.beginEditBlock();
     while (!m_done) {
+        if (m_skip == 0 && state().dest == Dest::Skip)
+            m_tokens.skipText();
+        else if (m_skip == 0 && state().dest == Dest::Picture &&
+                 m_tokens.takeHex(m_picture.data, m_picture.highNibble) > 0)
+            m_star = false;
         const Token token = m_tokens.next();
         if (token.type == Token::End)
             break;
@@ -618,35 +611,12 @@ void Importer::handleText(QByteArrayView text)
         handleColorText(text);
         break;
     case Dest::Picture:
-        appendHex(text);
+        decodeHex(text, m_picture.data, m_picture.highNibble);
         break;
     case Dest::Skip:
     case Dest::NestedRowProps:
         break;
     }
-}
-
-void Importer::appendHex(QByteArrayView text)
-{
-    // Decodes straight into the picture's buffer: pictures are most of a large document.
-    QByteArray &data = m_picture.data;
-    const qsizetype start = data.size();
-    data.resize(start + text.size() / 2 + 1);
-    char *out = data.data() + start;
-    int high = m_picture.highNibble;
-    for (char c : text) {
-        const int v = kHexValues[static_cast<unsigned char>(c)];
-        if (v < 0)
-            continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            *out++ = char(high * 16 + v);
-            high = -1;
-        }
-    }
-    m_picture.highNibble = high;
-    data.resize(out - data.constData());
 }
 
 void Importer::handleByte(unsigned char byte)
@@ -1131,8 +1101,11 @@ void Importer::setDestination(Kw kw)
 
 void Importer::handleWord(const Token &token)
 {
-    const auto found = keywords().constFind(token.text);
-    const Keyword keyword = found == keywords().constEnd() ? Keyword{Kw::Unknown} : *found;
+    // \uN is by far the most frequent word in documents saved by word processors.
+    const auto found = token.text == "u" ? keywords().constEnd() : keywords().constFind(token.text);
+    const Keyword keyword = token.text == "u"                ? Keyword{Kw::Unicode}
+                            : found == keywords().constEnd() ? Keyword{Kw::Unknown}
+                                                             : *found;
     const Kw kw = keyword.kw;
     const bool star = m_star;
     m_star = false;

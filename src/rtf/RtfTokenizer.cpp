@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace rtf {
@@ -20,15 +21,20 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+constexpr std::array<qint8, 256> kHexValues = [] {
+    std::array<qint8, 256> table{};
+    for (auto &v : table)
+        v = -1;
+    for (int c = 0; c < 10; ++c)
+        table[size_t('0' + c)] = qint8(c);
+    for (int c = 0; c < 6; ++c)
+        table[size_t('a' + c)] = table[size_t('A' + c)] = qint8(10 + c);
+    return table;
+}();
+
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 constexpr std::array<bool, 256> kTextBytes = [] {
@@ -134,6 +140,69 @@ bool Tokenizer::nextToken(Token &token)
     if (m_pos < size && data[m_pos] == ' ')
         ++m_pos;
     return true;
+}
+
+qsizetype decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble)
+{
+    // Pictures are most of a large document: decode through a buffer, one pass, no tokens.
+    char buffer[4096];
+    qsizetype filled = 0;
+    int high = highNibble;
+    qsizetype i = 0;
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const int v = hexValue(c);
+        if (v < 0) {
+            if (c == '\\' || c == '{' || c == '}')
+                break;
+            continue;
+        }
+        if (high < 0) {
+            high = v;
+            continue;
+        }
+        buffer[filled++] = char(high * 16 + v);
+        high = -1;
+        if (filled == qsizetype(sizeof buffer)) {
+            out.append(buffer, filled);
+            filled = 0;
+        }
+    }
+    out.append(buffer, filled);
+    highNibble = high;
+    return i;
+}
+
+qsizetype Tokenizer::takeHex(QByteArray &out, int &highNibble)
+{
+    const qsizetype read = decodeHex(m_data.sliced(m_pos), out, highNibble);
+    m_pos += read;
+    return read;
+}
+
+void Tokenizer::skipText()
+{
+    // Skipped destinations hold megabytes of hex pictures: look for the three stop bytes
+    // eight bytes at a time.
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto holds = [](quint64 word, unsigned char byte) {
+        const quint64 x = word ^ (ones * byte);
+        return (x - ones) & ~x & highs;
+    };
+    const char *data = m_data.data();
+    const qsizetype size = m_data.size();
+    qsizetype pos = m_pos;
+    while (pos + 8 <= size) {
+        quint64 word;
+        std::memcpy(&word, data + pos, sizeof word);
+        if (holds(word, '\\') | holds(word, '{') | holds(word, '}'))
+            break;
+        pos += 8;
+    }
+    while (pos < size && data[pos] != '\\' && data[pos] != '{' && data[pos] != '}')
+        ++pos;
+    m_pos = pos;
 }
 
 QByteArrayView Tokenizer::takeBinary(qint64 count)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace rtf {
@@ -24,6 +25,10 @@ struct Token
     unsigned char byte = 0;
 };
 
+// Decodes pairs of hex digits into out up to the first brace or backslash, skipping other
+// bytes; highNibble carries a lone digit to the next call (-1 when none). Returns the bytes read.
+qsizetype decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble);
+
 // Splits RTF bytes into tokens without copying; never reads past the end, whatever the input.
 class Tokenizer
 {
@@ -31,6 +36,10 @@ public:
     explicit Tokenizer(QByteArrayView data) : m_data(data) {}
 
     Token next();
+    // Moves past plain text up to the next brace or backslash.
+    void skipText();
+    // Decodes the hex digits that follow, as decodeHex does; returns the bytes read.
+    qsizetype takeHex(QByteArray &out, int &highNibble);
     // Takes up to count raw bytes after \binN, no more than what is left.
     QByteArrayView takeBinary(qint64 count);
 
