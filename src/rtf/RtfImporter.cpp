@@ -25,6 +25,7 @@ namespace {
 constexpr size_t kMaxGroupDepth = 2000;
 constexpr int kMaxColumns = 63;
 constexpr size_t kMaxFields = 64;
+constexpr int kMaxRowBatch = 1024;
 constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
 constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
 constexpr int kMaxPicturePixels = 10000;
@@ -62,6 +63,7 @@ enum class Kw : quint8
     AnsiCodePage,
     DefaultFont,
     UnicodeSkip,
+    DefaultTab,
     Unicode,
     Binary,
     // fonts and colours
@@ -87,6 +89,8 @@ enum class Kw : quint8
     Foreground,
     Background,
     Hidden,
+    Caps,
+    SmallCaps,
     Char, // a special character, in kSpecials
     FootnoteMark,
     // paragraphs
@@ -116,6 +120,13 @@ enum class Kw : quint8
     MergeNext,
     VMergeFirst,
     VMergeNext,
+    CellShading,
+    CellTop,
+    CellMiddle,
+    CellBottom,
+    RowAlignLeft,
+    RowAlignCenter,
+    RowAlignRight,
     Cell,
     NestedCell,
     Row,
@@ -211,6 +222,16 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"clmrg", Kw::MergeNext},
             {"clvmgf", Kw::VMergeFirst},
             {"clvmrg", Kw::VMergeNext},
+            {"clcbpat", Kw::CellShading},
+            {"clvertalt", Kw::CellTop},
+            {"clvertalc", Kw::CellMiddle},
+            {"clvertalb", Kw::CellBottom},
+            {"trql", Kw::RowAlignLeft},
+            {"trqc", Kw::RowAlignCenter},
+            {"trqr", Kw::RowAlignRight},
+            {"caps", Kw::Caps},
+            {"scaps", Kw::SmallCaps},
+            {"deftab", Kw::DefaultTab},
             {"cell", Kw::Cell},
             {"nestcell", Kw::NestedCell},
             {"row", Kw::Row},
@@ -292,11 +313,12 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
+    QFont::Capitalization caps = QFont::MixedCase;
 
     auto tie() const
     {
         return std::tie(font, halfPoints, foreground, background, link, vertical, bold, italic,
-                        underline, strike, hidden);
+                        underline, strike, hidden, caps);
     }
     bool operator==(const CharState &o) const { return tie() == o.tie(); }
     bool operator!=(const CharState &o) const { return !(*this == o); }
@@ -343,6 +365,8 @@ struct CellDef
     bool mergeNext = false;
     bool vmergeFirst = false;
     bool vmergeNext = false;
+    int shading = 0; // colour table index, 0 for none
+    QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
 };
 
 struct Picture
@@ -480,6 +504,7 @@ private:
     int m_rowLeft = 0;
     int m_rowGap = 108;
     bool m_rowBorders = false;
+    Qt::Alignment m_rowAlign = Qt::AlignLeft;
     std::vector<int> m_vmergeStart;
 
     Picture m_picture;
@@ -739,6 +764,8 @@ QTextCharFormat Importer::charFormat(const CharState &s) const
         f.setFontUnderline(true);
     if (s.strike)
         f.setFontStrikeOut(true);
+    if (s.caps != QFont::MixedCase)
+        f.setFontCapitalization(s.caps);
     if (s.vertical == Super)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (s.vertical == Sub)
@@ -839,6 +866,7 @@ void Importer::createTable()
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setBorderBrush(QColor(0, 0, 0));
     format.setBorderCollapse(true);
+    format.setAlignment(m_rowAlign);
     m_table = m_cursor.insertTable(1, columns, format);
     m_cellBudget -= columns;
     m_row = 0;
@@ -867,12 +895,13 @@ void Importer::setColumnWidths()
 
 void Importer::openRow()
 {
-    // Qt recomputes a table's grid on each change, so rows are added in doubling batches and
-    // the spare ones dropped when the table ends. Once the cell budget is spent, further rows
-    // reuse the last one.
+    // Qt recomputes a table's grid on each change, so rows are added in growing batches and
+    // the spare ones dropped when the table ends (removing rows is slow too, hence the cap).
+    // Once the cell budget is spent, further rows reuse the last one.
     const int columns = m_table->columns();
     if (m_usedRows == m_table->rows() && m_cellBudget >= columns) {
-        const int batch = int(std::clamp<qint64>(m_usedRows, 1, m_cellBudget / columns));
+        const int batch = int(
+            std::clamp<qint64>(std::min(m_usedRows / 4, kMaxRowBatch), 1, m_cellBudget / columns));
         m_table->appendRows(batch);
         m_cellBudget -= qint64(batch) * columns;
     }
@@ -943,6 +972,18 @@ void Importer::endRow()
         return;
     const int columns = m_table->columns();
     const int cells = std::min(int(m_rowDef.size()), columns);
+    for (int c = 0; c < cells; ++c) {
+        const CellDef &def = m_rowDef[size_t(c)];
+        const QColor shading = color(def.shading);
+        if (!shading.isValid() && def.align == QTextCharFormat::AlignTop)
+            continue;
+        QTextTableCell cell = m_table->cellAt(m_row, c);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        if (shading.isValid())
+            format.setBackground(shading);
+        format.setVerticalAlignment(def.align);
+        cell.setFormat(format);
+    }
     for (int c = 0; c < cells; ++c) {
         const CellDef &def = m_rowDef[size_t(c)];
         if (def.mergeFirst) {
@@ -1241,6 +1282,13 @@ void Importer::handleWord(const Token &token)
     case Kw::UnicodeSkip:
         g.unicodeSkip = std::clamp(param, 0, 16);
         return;
+    case Kw::DefaultTab:
+        if (param > 0) {
+            QTextOption option = m_doc.defaultTextOption();
+            option.setTabStopDistance(twipsToPixels(std::min(param, kMaxTwips)));
+            m_doc.setDefaultTextOption(option);
+        }
+        return;
     case Kw::Unicode:
         appendUnicode(param);
         m_skip = g.unicodeSkip;
@@ -1316,6 +1364,12 @@ void Importer::handleTextWord(Kw kw, const Token &token)
     case Kw::Hidden:
         c.hidden = on;
         break;
+    case Kw::Caps:
+        c.caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        break;
+    case Kw::SmallCaps:
+        c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
+        break;
     case Kw::Par:
         endParagraph(false);
         break;
@@ -1370,6 +1424,7 @@ void Importer::handleTextWord(Kw kw, const Token &token)
         m_rowLeft = 0;
         m_rowGap = 108;
         m_rowBorders = false;
+        m_rowAlign = Qt::AlignLeft;
         break;
     case Kw::CellRight:
         if (m_rowDef.size() < size_t(kMaxColumns)) {
@@ -1398,6 +1453,27 @@ void Importer::handleTextWord(Kw kw, const Token &token)
         break;
     case Kw::VMergeNext:
         m_nextCell.vmergeNext = true;
+        break;
+    case Kw::CellShading:
+        m_nextCell.shading = param;
+        break;
+    case Kw::CellTop:
+        m_nextCell.align = QTextCharFormat::AlignTop;
+        break;
+    case Kw::CellMiddle:
+        m_nextCell.align = QTextCharFormat::AlignMiddle;
+        break;
+    case Kw::CellBottom:
+        m_nextCell.align = QTextCharFormat::AlignBottom;
+        break;
+    case Kw::RowAlignLeft:
+        m_rowAlign = Qt::AlignLeft;
+        break;
+    case Kw::RowAlignCenter:
+        m_rowAlign = Qt::AlignHCenter;
+        break;
+    case Kw::RowAlignRight:
+        m_rowAlign = Qt::AlignRight;
         break;
     case Kw::Cell:
         endCell();

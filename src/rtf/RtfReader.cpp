@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace rtf {
 
@@ -69,6 +70,10 @@ void read(QTextDocument &doc, QByteArrayView bytes)
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
+    // Tabs stop every half inch unless the document says otherwise, as in a word processor.
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(48);
+    doc.setDefaultTextOption(option);
     if (bytes.startsWith("{\\rtf"))
         importRtf(doc, bytes);
     else

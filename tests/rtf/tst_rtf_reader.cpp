@@ -40,6 +40,10 @@ QString describe(const QTextCharFormat &f)
         parts << "underline";
     if (f.fontStrikeOut())
         parts << "strike";
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        parts << "caps";
+    if (f.fontCapitalization() == QFont::SmallCaps)
+        parts << "smallcaps";
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         parts << "super";
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -174,6 +178,8 @@ private slots:
     void pictures_data();
     void pictures();
     void pictureBytesKeptAsResource();
+    void tabStops_data();
+    void tabStops();
     void plainText_data();
     void plainText();
     void replacesContent();
@@ -278,6 +284,13 @@ void TestRtfReader::characterFormats_data()
                                << "sub 12pt";
     QTest::newRow("plain") << toggles << "plain"
                            << "12pt";
+    const QByteArray caps = R"({\rtf1\caps up\caps0  low \scaps sc})";
+    QTest::newRow("all caps") << caps << "up"
+                              << "caps 12pt";
+    QTest::newRow("caps off") << caps << "low"
+                              << "12pt";
+    QTest::newRow("small caps") << caps << "sc"
+                                << "smallcaps 12pt";
     const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
                              R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
     QTest::newRow("default font") << fonts << "deflt"
@@ -433,7 +446,8 @@ void TestRtfReader::linkLooksLikeALink()
 
 void TestRtfReader::simpleTable()
 {
-    const auto doc = load(R"({\rtf1 before\par\trowd\clbrdrb\cellx1440\cellx4320)"
+    const auto doc = load(R"({\rtf1{\colortbl;\red255\green255\blue0;})"
+                          R"(before\par\trowd\trqc\clbrdrb\clcbpat1\clvertalc\cellx1440\cellx4320)"
                           R"(\pard\intbl A\cell B1\par B2\cell\row)"
                           R"(\trowd\cellx1440\cellx4320\intbl C\cell D\cell\row\pard after})");
     QTextTable *table = firstTable(*doc);
@@ -449,6 +463,11 @@ void TestRtfReader::simpleTable()
     QCOMPARE(widths[0].rawValue(), 96.0);
     QCOMPARE(widths[1].rawValue(), 192.0);
     QCOMPARE(table->format().border(), 1.0);
+    QCOMPARE(table->format().alignment(), Qt::AlignHCenter);
+    const QTextTableCellFormat shaded = table->cellAt(0, 0).format().toTableCellFormat();
+    QCOMPARE(shaded.background().color(), QColor(255, 255, 0));
+    QCOMPARE(shaded.verticalAlignment(), QTextCharFormat::AlignMiddle);
+    QVERIFY(!table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush));
     QCOMPARE(rawText(*doc), "before\nA\nB1\nB2\nC\nD\nafter");
 }
 
@@ -552,6 +571,25 @@ void TestRtfReader::pictureBytesKeptAsResource()
     QCOMPARE(resource.userType(), QMetaType::QByteArray);
     QCOMPARE(resource.toByteArray(), png);
     QCOMPARE(QImage::fromData(resource.toByteArray()).size(), QSize(4, 3));
+}
+
+void TestRtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qreal>("distance");
+    QTest::newRow("half an inch by default") << QByteArray("{\\rtf1 a\\tab b}") << 48.0;
+    QTest::newRow("deftab") << QByteArray("{\\rtf1\\deftab360 a\\tab b}") << 24.0;
+    QTest::newRow("plain text") << QByteArray("a\tb") << 48.0;
+}
+
+void TestRtfReader::tabStops()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qreal, distance);
+    QTextDocument doc;
+    rtf::read(doc, "{\\rtf1\\deftab1440 x}");
+    rtf::read(doc, bytes);
+    QCOMPARE(doc.defaultTextOption().tabStopDistance(), distance);
 }
 
 void TestRtfReader::plainText_data()
