@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr size_t kMaxGroupDepth = 2000;
 constexpr int kMaxColumns = 63;
 constexpr size_t kMaxFields = 64;
 constexpr int kMaxRowBatch = 1024;
+constexpr int kMaxTabStops = 24;
+constexpr int kTabReach = 21600;        // default tab stops are laid down to 15 inches,
+constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
 constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
 constexpr int kMaxPicturePixels = 10000;
@@ -64,6 +68,10 @@ enum class Kw : quint8
     DefaultFont,
     UnicodeSkip,
     DefaultTab,
+    TabStop,
+    TabRight,
+    TabCenter,
+    TabDecimal,
     Unicode,
     Binary,
     // fonts and colours
@@ -232,6 +240,10 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"caps", Kw::Caps},
             {"scaps", Kw::SmallCaps},
             {"deftab", Kw::DefaultTab},
+            {"tx", Kw::TabStop},
+            {"tqr", Kw::TabRight},
+            {"tqc", Kw::TabCenter},
+            {"tqdec", Kw::TabDecimal},
             {"cell", Kw::Cell},
             {"nestcell", Kw::NestedCell},
             {"row", Kw::Row},
@@ -342,6 +354,9 @@ struct ParaState
     int lineSpacing = 0;
     bool lineMultiple = false;
     int nesting = 0; // table nesting level, 0 outside tables
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    quint8 tabCount = 0;
+    std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
 };
 
 struct Group
@@ -437,6 +452,7 @@ private:
     void finish();
     QTextCharFormat charFormat(const CharState &s) const;
     QTextBlockFormat blockFormat(const ParaState &p);
+    void setTabs(QTextBlockFormat &format, const ParaState &p) const;
     QColor color(int index) const;
 
     void commitFont();
@@ -468,6 +484,7 @@ private:
     bool m_done = false;
 
     int m_docCodePage = 1252;
+    int m_defaultTab = 720;
     int m_codePageFont = kNoFont; // the font codePageOf answered for last
     int m_codePage = 0;
     int m_defaultFont = 0;
@@ -792,6 +809,7 @@ QTextBlockFormat Importer::blockFormat(const ParaState &p)
     b.setTextIndent(twipsToPixels(p.first));
     b.setTopMargin(twipsToPixels(p.before));
     b.setBottomMargin(twipsToPixels(p.after));
+    setTabs(b, p);
     if (p.lineSpacing > 0 && p.lineMultiple)
         b.setLineHeight(p.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
     else if (p.lineSpacing > 0)
@@ -803,6 +821,35 @@ QTextBlockFormat Importer::blockFormat(const ParaState &p)
         m_pageBreakBefore = false;
     }
     return b;
+}
+
+// A word processor measures tab stops from the paragraph's left edge and adds one at the
+// hanging indent; Qt measures them from where the line starts. Stops are given from the
+// first line's start, where list labels put their tabs.
+void Importer::setTabs(QTextBlockFormat &format, const ParaState &p) const
+{
+    const int start = std::max(0, p.left + p.first);
+    if (start == 0 && p.tabCount == 0)
+        return;
+    std::vector<QTextOption::Tab> stops(p.tabs.begin(), p.tabs.begin() + p.tabCount);
+    if (p.first < 0)
+        stops.emplace_back(p.left, QTextOption::LeftTab);
+    std::sort(stops.begin(), stops.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+        return a.position < b.position;
+    });
+    QList<QTextOption::Tab> tabs;
+    qreal last = start;
+    for (const QTextOption::Tab &stop : stops) {
+        if (stop.position <= last)
+            continue;
+        tabs.append(
+            QTextOption::Tab(twipsToPixels(int(stop.position) - start), stop.type, stop.delimiter));
+        last = stop.position;
+    }
+    for (qreal next = (int(last) / m_defaultTab + 1) * m_defaultTab; next <= start + kTabReach;
+         next += m_defaultTab)
+        tabs.append(QTextOption::Tab(twipsToPixels(int(next) - start), QTextOption::LeftTab));
+    format.setTabPositions(tabs);
 }
 
 void Importer::flushRun()
@@ -1284,8 +1331,9 @@ void Importer::handleWord(const Token &token)
         return;
     case Kw::DefaultTab:
         if (param > 0) {
+            m_defaultTab = std::clamp(param, kMinDefaultTab, kMaxTwips);
             QTextOption option = m_doc.defaultTextOption();
-            option.setTabStopDistance(twipsToPixels(std::min(param, kMaxTwips)));
+            option.setTabStopDistance(twipsToPixels(m_defaultTab));
             m_doc.setDefaultTextOption(option);
         }
         return;
@@ -1378,6 +1426,22 @@ void Importer::handleTextWord(Kw kw, const Token &token)
         break;
     case Kw::Pard:
         p = ParaState();
+        break;
+    case Kw::TabStop:
+        if (p.tabCount < kMaxTabStops && param > 0)
+            p.tabs[p.tabCount++] =
+                QTextOption::Tab(std::min(param, kMaxTwips), p.nextTabType,
+                                 p.nextTabType == QTextOption::DelimiterTab ? u'.' : QChar());
+        p.nextTabType = QTextOption::LeftTab;
+        break;
+    case Kw::TabRight:
+        p.nextTabType = QTextOption::RightTab;
+        break;
+    case Kw::TabCenter:
+        p.nextTabType = QTextOption::CenterTab;
+        break;
+    case Kw::TabDecimal:
+        p.nextTabType = QTextOption::DelimiterTab;
         break;
     case Kw::AlignLeft:
         p.align = Qt::AlignLeft;

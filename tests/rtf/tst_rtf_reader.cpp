@@ -180,6 +180,8 @@ private slots:
     void pictureBytesKeptAsResource();
     void tabStops_data();
     void tabStops();
+    void tabPositions_data();
+    void tabPositions();
     void plainText_data();
     void plainText();
     void replacesContent();
@@ -590,6 +592,43 @@ void TestRtfReader::tabStops()
     rtf::read(doc, "{\\rtf1\\deftab1440 x}");
     rtf::read(doc, bytes);
     QCOMPARE(doc.defaultTextOption().tabStopDistance(), distance);
+}
+
+void TestRtfReader::tabPositions_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("tabs"); // the first three, from where the first line starts
+
+    QTest::newRow("none needed") << QByteArray("{\\rtf1 a}") << QStringList{};
+    QTest::newRow("hanging indent stops at the indent")
+        << QByteArray("{\\rtf1\\fi-360\\li720 1.\\tab a}") << QStringList{"24", "72", "120"};
+    QTest::newRow("explicit stops and kinds")
+        << QByteArray("{\\rtf1\\li360\\tx1440\\tqr\\tx2880\\tqc\\tx3000\\tqdec\\tx3600 a}")
+        << QStringList{"72", "168 right", "176 center"};
+    QTest::newRow("stops before the line start dropped")
+        << QByteArray("{\\rtf1\\li1440\\tx720\\tx2160 a}") << QStringList{"48", "96", "144"};
+    QTest::newRow("default stops follow deftab")
+        << QByteArray("{\\rtf1\\deftab1440\\li360 a}") << QStringList{"72", "168", "264"};
+}
+
+void TestRtfReader::tabPositions()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, tabs);
+    const auto doc = load(rtf);
+    QStringList found;
+    for (const QTextOption::Tab &tab : doc->begin().blockFormat().tabPositions()) {
+        QString text = QString::number(tab.position);
+        if (tab.type == QTextOption::RightTab)
+            text += " right";
+        else if (tab.type == QTextOption::CenterTab)
+            text += " center";
+        else if (tab.type == QTextOption::DelimiterTab)
+            text += " at " + QString(tab.delimiter);
+        if (found.size() < 3)
+            found << text;
+    }
+    QCOMPARE(found, tabs);
 }
 
 void TestRtfReader::plainText_data()
