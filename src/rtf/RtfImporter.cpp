@@ -78,6 +78,11 @@ enum class Kw : quint8
     Font,
     FontCharset,
     FontCodePage,
+    FontRoman,
+    FontSwiss,
+    FontModern,
+    FontScript,
+    FontDecor,
     Red,
     Green,
     Blue,
@@ -182,6 +187,11 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"f", Kw::Font},
             {"fcharset", Kw::FontCharset},
             {"cpg", Kw::FontCodePage},
+            {"froman", Kw::FontRoman},
+            {"fswiss", Kw::FontSwiss},
+            {"fmodern", Kw::FontModern},
+            {"fscript", Kw::FontScript},
+            {"fdecor", Kw::FontDecor},
             {"red", Kw::Red},
             {"green", Kw::Green},
             {"blue", Kw::Blue},
@@ -370,7 +380,8 @@ struct Group
 struct Font
 {
     QString family;
-    int codePage = 0; // 0: the document's code page
+    QFont::StyleHint hint = QFont::AnyStyle; // for a stand-in when the family is missing
+    int codePage = 0;                        // 0: the document's code page
 };
 
 struct CellDef
@@ -492,6 +503,7 @@ private:
     int m_fontNumber = -1;
     int m_fontCharset = -1;
     int m_fontCodePage = 0;
+    QFont::StyleHint m_fontHint = QFont::AnyStyle;
     QByteArray m_fontName;
     std::vector<QColor> m_colors;
     int m_red = 0;
@@ -687,6 +699,7 @@ void Importer::commitFont()
         const int charsetPage = codePageOfCharset(m_fontCharset);
         m_decoders.decode(charsetPage ? charsetPage : m_docCodePage, m_fontName, font.family);
         font.family = font.family.trimmed();
+        font.hint = m_fontHint;
         if (m_fontCharset == 2)
             font.codePage = font.family.compare(u"Symbol", Qt::CaseInsensitive) == 0
                                 ? kSymbolCodePage
@@ -770,8 +783,12 @@ QTextCharFormat Importer::charFormat(const CharState &s) const
 {
     QTextCharFormat f;
     const auto font = m_fonts.constFind(s.font < 0 ? m_defaultFont : s.font);
-    if (font != m_fonts.constEnd() && !font->family.isEmpty() && font->codePage != kSymbolCodePage)
+    if (font != m_fonts.constEnd() && !font->family.isEmpty() &&
+        font->codePage != kSymbolCodePage) {
         f.setFontFamilies({font->family});
+        if (font->hint != QFont::AnyStyle)
+            f.setFontStyleHint(font->hint);
+    }
     f.setFontPointSize(s.halfPoints / 2.0);
     if (s.bold)
         f.setFontWeight(QFont::Bold);
@@ -1222,10 +1239,21 @@ void Importer::handleWord(const Token &token)
             m_fontNumber = std::max(0, param);
             m_fontCharset = -1;
             m_fontCodePage = 0;
+            m_fontHint = QFont::AnyStyle;
         } else if (kw == Kw::FontCharset) {
             m_fontCharset = param;
         } else if (kw == Kw::FontCodePage) {
             m_fontCodePage = param;
+        } else if (kw == Kw::FontRoman) {
+            m_fontHint = QFont::Serif;
+        } else if (kw == Kw::FontSwiss) {
+            m_fontHint = QFont::SansSerif;
+        } else if (kw == Kw::FontModern) {
+            m_fontHint = QFont::TypeWriter;
+        } else if (kw == Kw::FontScript) {
+            m_fontHint = QFont::Cursive;
+        } else if (kw == Kw::FontDecor) {
+            m_fontHint = QFont::Decorative;
         } else if (kw == Kw::Skip || kw == Kw::Picture) {
             g.dest = Dest::Skip;
         }

@@ -52,6 +52,8 @@ QString describe(const QTextCharFormat &f)
         parts << QString::number(f.fontPointSize()) + "pt";
     if (!f.fontFamilies().toStringList().isEmpty())
         parts << f.fontFamilies().toStringList().join(u',');
+    if (f.fontStyleHint() == QFont::Serif)
+        parts << "serif";
     if (f.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + f.foreground().color().name();
     if (f.hasProperty(QTextFormat::BackgroundBrush))
@@ -298,7 +300,7 @@ void TestRtfReader::characterFormats_data()
     QTest::newRow("default font") << fonts << "deflt"
                                   << "12pt Arial";
     QTest::newRow("font and size") << fonts << "big"
-                                   << "15pt Times New Roman";
+                                   << "15pt Times New Roman serif";
     QTest::newRow("symbol font left to default") << fonts << "ξ"
                                                  << "15pt";
     QTest::newRow("plain returns to default font") << fonts << "back"
