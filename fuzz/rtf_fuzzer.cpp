@@ -14,5 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     rtf::fuzz::readInput(QByteArrayView(data, qsizetype(size)));
+    // Qt trims its font and glyph caches from timers; without this they only grow.
+    QCoreApplication::processEvents();
     return 0;
 }

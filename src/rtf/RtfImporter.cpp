@@ -28,7 +28,7 @@ constexpr int kMaxColumns = 63;
 constexpr size_t kMaxFields = 64;
 constexpr int kMaxRowBatch = 1024;
 constexpr int kMaxTabStops = 24;
-constexpr int kTabReach = 21600;        // default tab stops are laid down to 15 inches,
+constexpr int kTabReach = 21600;        // default tab stops are laid down to 15 inches
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
 constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
@@ -147,7 +147,6 @@ enum class Kw : quint8
     // pictures
     Png,
     Jpeg,
-    OtherPicture,
     PicWidth,
     PicHeight,
     PicGoalWidth,
@@ -261,12 +260,6 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"chftn", Kw::FootnoteMark},
             {"pngblip", Kw::Png},
             {"jpegblip", Kw::Jpeg},
-            {"emfblip", Kw::OtherPicture},
-            {"wmetafile", Kw::OtherPicture},
-            {"macpict", Kw::OtherPicture},
-            {"pmmetafile", Kw::OtherPicture},
-            {"dibitmap", Kw::OtherPicture},
-            {"wbitmap", Kw::OtherPicture},
             {"picw", Kw::PicWidth},
             {"pich", Kw::PicHeight},
             {"picwgoal", Kw::PicGoalWidth},
@@ -402,7 +395,6 @@ struct Picture
         Unknown,
         Png,
         Jpeg,
-        Other,
     };
     Kind kind = Unknown;
     int width = 0;
@@ -1273,9 +1265,6 @@ void Importer::handleWord(const Token &token)
             break;
         case Kw::Jpeg:
             m_picture.kind = Picture::Jpeg;
-            break;
-        case Kw::OtherPicture:
-            m_picture.kind = Picture::Other;
             break;
         case Kw::PicWidth:
             m_picture.width = std::clamp(param, 0, kMaxPicturePixels);
