@@ -9,6 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
     libbenchmark-dev python3
+    clang-14 libclang-rt-14-dev unrtf
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )
 
