@@ -59,6 +59,8 @@ enum class Kw : quint8
     FieldResult,
     ShapePicture,
     NestedRowProps,
+    Alternatives,
+    UnicodeAlternative,
     // document
     Ansi,
     Mac,
@@ -174,6 +176,8 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"fldrslt", Kw::FieldResult},
             {"shppict", Kw::ShapePicture},
             {"nesttableprops", Kw::NestedRowProps},
+            {"upr", Kw::Alternatives},
+            {"ud", Kw::UnicodeAlternative},
             {"ansi", Kw::Ansi},
             {"mac", Kw::Mac},
             {"pc", Kw::Pc},
@@ -270,24 +274,24 @@ const QHash<QByteArrayView, Keyword> &keywords()
         for (const auto &[name, kw] : words)
             t.insert(QByteArrayView(name), {kw});
         // Destinations whose text is never shown.
-        for (const char *name : {"stylesheet",   "info",      "filetbl",
-                                 "revtbl",       "listtable", "listoverridetable",
-                                 "header",       "headerl",   "headerr",
-                                 "headerf",      "footer",    "footerl",
-                                 "footerr",      "footerf",   "footnote",
-                                 "ftnsep",       "ftnsepc",   "ftncn",
-                                 "aftnsep",      "aftnsepc",  "aftncn",
-                                 "xe",           "tc",        "txe",
-                                 "rxe",          "private",   "pgdsctbl",
-                                 "template",     "docvar",    "pn",
-                                 "pntxta",       "pntxtb",    "nonshppict",
-                                 "nonesttables", "shpinst",   "objdata",
-                                 "datafield",    "themedata", "colorschememapping",
-                                 "latentstyles", "rsidtbl",   "generator",
-                                 "xmlnstbl",     "mmathPr",   "upr",
-                                 "bkmkstart",    "bkmkend",   "annotation",
-                                 "atnid",        "atnauthor", "picprop",
-                                 "blipuid",      "fldtype"})
+        for (const char *name : {"stylesheet",   "info",       "filetbl",
+                                 "revtbl",       "listtable",  "listoverridetable",
+                                 "header",       "headerl",    "headerr",
+                                 "headerf",      "footer",     "footerl",
+                                 "footerr",      "footerf",    "footnote",
+                                 "ftnsep",       "ftnsepc",    "ftncn",
+                                 "aftnsep",      "aftnsepc",   "aftncn",
+                                 "xe",           "tc",         "txe",
+                                 "rxe",          "private",    "pgdsctbl",
+                                 "template",     "docvar",     "pn",
+                                 "pntxta",       "pntxtb",     "nonshppict",
+                                 "nonesttables", "shpinst",    "objdata",
+                                 "datafield",    "themedata",  "colorschememapping",
+                                 "latentstyles", "rsidtbl",    "generator",
+                                 "xmlnstbl",     "mmathPr",    "bkmkstart",
+                                 "bkmkend",      "annotation", "atnid",
+                                 "atnauthor",    "picprop",    "blipuid",
+                                 "fldtype"})
             t.insert(QByteArrayView(name), {Kw::Skip});
         for (const char *name : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
                                  "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
@@ -312,7 +316,8 @@ const QHash<QByteArrayView, Keyword> &keywords()
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 bool isKnownUnderStar(Kw kw)
 {
-    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps;
+    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
+           kw == Kw::UnicodeAlternative;
 }
 
 struct CharState
@@ -368,6 +373,7 @@ struct Group
     ParaState para;
     int unicodeSkip = 1;
     Dest dest = Dest::Text;
+    bool alternatives = false; // \upr: of the groups inside, only \ud is read
 };
 
 struct Font
@@ -601,6 +607,8 @@ void Importer::openGroup()
         return;
     }
     m_stack.push_back(m_stack.back());
+    if (std::exchange(state().alternatives, false))
+        state().dest = Dest::Skip;
 }
 
 void Importer::closeGroup()
@@ -1217,6 +1225,16 @@ void Importer::handleWord(const Token &token)
     }
     if (star && !isKnownUnderStar(kw)) {
         state().dest = Dest::Skip;
+        return;
+    }
+    if (kw == Kw::UnicodeAlternative) {
+        if (m_stack.size() > 2 && m_stack[m_stack.size() - 2].alternatives)
+            state().dest = m_stack[m_stack.size() - 2].dest;
+        return;
+    }
+    if (kw == Kw::Alternatives) {
+        if (state().dest != Dest::Skip)
+            state().alternatives = true;
         return;
     }
     const int param = token.param;

@@ -236,6 +236,10 @@ void TestRtfReader::text_data()
     QTest::newRow("unknown word and destination")
         << QByteArray(R"({\rtf1 a\foo b{\*\bar hidden}c})") << "abc";
     QTest::newRow("binary data in text") << QByteArray("{\\rtf1 a\\bin3 x}yb}") << "ab";
+    QTest::newRow("unicode alternative")
+        << QByteArray(R"({\rtf1{\fonttbl{\upr{\f0 Ansi;}{\*\ud{\f0 Uni\u1049?;}}}})"
+                      R"({\upr{ansi}{\*\ud{\u1046?}}}{\ud not}\f0 x})")
+        << "Жnotx";
     QTest::newRow("hidden text") << QByteArray(R"({\rtf1 a{\v hidden}b})") << "ab";
     QTest::newRow("list labels")
         << QByteArray(R"({\rtf1{\*\pn\pnlvlblt{\pntxtb X}}{\pntext 1.\tab}one\par)"
