@@ -44,6 +44,7 @@ enum class Dest : quint8
     Picture,
     FieldInstruction,
     NestedRowProps,
+    Bookmark,
 };
 
 enum class Kw : quint8
@@ -61,6 +62,7 @@ enum class Kw : quint8
     NestedRowProps,
     Alternatives,
     UnicodeAlternative,
+    Bookmark,
     // document
     Ansi,
     Mac,
@@ -177,6 +179,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"shppict", Kw::ShapePicture},
             {"nesttableprops", Kw::NestedRowProps},
             {"upr", Kw::Alternatives},
+            {"bkmkstart", Kw::Bookmark},
             {"ud", Kw::UnicodeAlternative},
             {"ansi", Kw::Ansi},
             {"mac", Kw::Mac},
@@ -274,24 +277,23 @@ const QHash<QByteArrayView, Keyword> &keywords()
         for (const auto &[name, kw] : words)
             t.insert(QByteArrayView(name), {kw});
         // Destinations whose text is never shown.
-        for (const char *name : {"stylesheet",   "info",       "filetbl",
-                                 "revtbl",       "listtable",  "listoverridetable",
-                                 "header",       "headerl",    "headerr",
-                                 "headerf",      "footer",     "footerl",
-                                 "footerr",      "footerf",    "footnote",
-                                 "ftnsep",       "ftnsepc",    "ftncn",
-                                 "aftnsep",      "aftnsepc",   "aftncn",
-                                 "xe",           "tc",         "txe",
-                                 "rxe",          "private",    "pgdsctbl",
-                                 "template",     "docvar",     "pn",
-                                 "pntxta",       "pntxtb",     "nonshppict",
-                                 "nonesttables", "shpinst",    "objdata",
-                                 "datafield",    "themedata",  "colorschememapping",
-                                 "latentstyles", "rsidtbl",    "generator",
-                                 "xmlnstbl",     "mmathPr",    "bkmkstart",
-                                 "bkmkend",      "annotation", "atnid",
-                                 "atnauthor",    "picprop",    "blipuid",
-                                 "fldtype"})
+        for (const char *name : {"stylesheet",   "info",      "filetbl",
+                                 "revtbl",       "listtable", "listoverridetable",
+                                 "header",       "headerl",   "headerr",
+                                 "headerf",      "footer",    "footerl",
+                                 "footerr",      "footerf",   "footnote",
+                                 "ftnsep",       "ftnsepc",   "ftncn",
+                                 "aftnsep",      "aftnsepc",  "aftncn",
+                                 "xe",           "tc",        "txe",
+                                 "rxe",          "private",   "pgdsctbl",
+                                 "template",     "docvar",    "pn",
+                                 "pntxta",       "pntxtb",    "nonshppict",
+                                 "nonesttables", "shpinst",   "objdata",
+                                 "datafield",    "themedata", "colorschememapping",
+                                 "latentstyles", "rsidtbl",   "generator",
+                                 "xmlnstbl",     "mmathPr",   "bkmkend",
+                                 "annotation",   "atnid",     "atnauthor",
+                                 "picprop",      "blipuid",   "fldtype"})
             t.insert(QByteArrayView(name), {Kw::Skip});
         for (const char *name : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
                                  "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
@@ -317,7 +319,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
 bool isKnownUnderStar(Kw kw)
 {
     return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
-           kw == Kw::UnicodeAlternative;
+           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark;
 }
 
 struct CharState
@@ -539,6 +541,9 @@ private:
     int m_footnotes = 0;
     std::vector<Field> m_fields;
     std::vector<QString> m_links;
+    QString m_bookmark;           // the name being read
+    QStringList m_anchorNames;    // bookmarks waiting for the next run
+    QStringList m_runAnchorNames; // bookmarks naming the run being collected
 };
 
 void Importer::run()
@@ -629,6 +634,10 @@ void Importer::closeGroup()
         finishPicture();
     if (dest == Dest::FontTable && !m_fontName.isEmpty())
         commitFont();
+    if (dest == Dest::Bookmark && parent != Dest::Bookmark) {
+        if (const QString name = std::exchange(m_bookmark, {}).trimmed(); !name.isEmpty())
+            m_anchorNames << name;
+    }
     m_stack.pop_back();
     while (!m_fields.empty() && m_fields.back().depth > m_stack.size())
         m_fields.pop_back();
@@ -650,7 +659,8 @@ void Importer::handleText(QByteArrayView text)
 {
     switch (state().dest) {
     case Dest::Text:
-    case Dest::FieldInstruction: {
+    case Dest::FieldInstruction:
+    case Dest::Bookmark: {
         const int codePage = codePageOf(state().chars.font);
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
@@ -749,8 +759,17 @@ void Importer::appendChars(QStringView chars)
             m_fields.back().instruction += chars;
         return;
     }
+    if (g.dest == Dest::Bookmark) {
+        m_bookmark += chars;
+        return;
+    }
     if (g.dest != Dest::Text || g.chars.hidden)
         return;
+    if (!m_anchorNames.isEmpty()) {
+        // A bookmark names the run that follows it.
+        flushRun();
+        m_runAnchorNames = std::exchange(m_anchorNames, {});
+    }
     if (m_run.isEmpty()) {
         ensurePosition();
         m_runChars = g.chars;
@@ -873,7 +892,12 @@ void Importer::flushRun()
 {
     if (m_run.isEmpty())
         return;
-    m_cursor.insertText(m_run, charFormat(m_runChars));
+    QTextCharFormat format = charFormat(m_runChars);
+    if (!m_runAnchorNames.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorNames(std::exchange(m_runAnchorNames, {}));
+    }
+    m_cursor.insertText(m_run, format);
     m_run.resize(0);
     m_blockHasContent = true;
 }
@@ -1196,6 +1220,9 @@ void Importer::setDestination(Kw kw)
     case Kw::NestedRowProps:
         g.dest = Dest::NestedRowProps;
         break;
+    case Kw::Bookmark:
+        g.dest = g.dest == Dest::Text ? Dest::Bookmark : Dest::Skip;
+        break;
     case Kw::ShapePicture:
         break; // its picture is read as any other
     default:
@@ -1315,6 +1342,7 @@ void Importer::handleWord(const Token &token)
         return;
     case Dest::Text:
     case Dest::FieldInstruction:
+    case Dest::Bookmark:
         break;
     }
 
@@ -1329,6 +1357,7 @@ void Importer::handleWord(const Token &token)
     case Kw::FieldResult:
     case Kw::ShapePicture:
     case Kw::NestedRowProps:
+    case Kw::Bookmark:
         setDestination(kw);
         return;
     case Kw::Field:

@@ -26,14 +26,14 @@ QString decodePlainText(QByteArrayView bytes)
     return cp1251.decode(bytes);
 }
 
-bool overlapsAnchor(const QTextBlock &block, qsizetype start, qsizetype end)
+bool overlapsLink(const QTextBlock &block, qsizetype start, qsizetype end)
 {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const qsizetype from = fragment.position() - block.position();
         if (from >= end)
             break;
-        if (from + fragment.length() > start && fragment.charFormat().isAnchor())
+        if (from + fragment.length() > start && !fragment.charFormat().anchorHref().isEmpty())
             return true;
     }
     return false;
@@ -46,7 +46,7 @@ void markLinks(QTextDocument &doc)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         for (const LinkSpan &link : findLinks(text)) {
-            if (overlapsAnchor(block, link.start, link.start + link.length))
+            if (overlapsLink(block, link.start, link.start + link.length))
                 continue;
             QTextCharFormat format;
             format.setAnchor(true);

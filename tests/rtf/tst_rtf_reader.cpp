@@ -173,6 +173,7 @@ private slots:
     void links_data();
     void links();
     void linkLooksLikeALink();
+    void bookmarksNameTheirText();
     void simpleTable();
     void mergedAndMissingCells();
     void nestedTableIsReadable();
@@ -450,6 +451,20 @@ void TestRtfReader::linkLooksLikeALink()
     QCOMPARE(describe(formatOf(*doc, "Field")), "underline 12pt fg#0000ff href=x");
     QCOMPARE(describe(formatOf(*doc, "www")), "underline 12pt fg#0000ff href=www.b.ru");
     QCOMPARE(describe(formatOf(*doc, "a")), "12pt fg#ff0000");
+}
+
+void TestRtfReader::bookmarksNameTheirText()
+{
+    const auto doc = load(R"({\rtf1 Intro {\*\bkmkstart part2}{\*\bkmkend part2}{\b Part} two)"
+                          R"( www.a.ru{\*\bkmkstart end}})");
+    const QTextCharFormat part = formatOf(*doc, "Part");
+    QVERIFY(part.isAnchor());
+    QCOMPARE(part.anchorNames(), QStringList{"part2"});
+    QVERIFY(part.anchorHref().isEmpty());
+    QVERIFY(formatOf(*doc, "two").anchorNames().isEmpty());
+    QVERIFY(formatOf(*doc, "Intro").anchorNames().isEmpty());
+    QCOMPARE(formatOf(*doc, "www").anchorHref(), "www.a.ru");
+    QCOMPARE(rawText(*doc), "Intro Part two www.a.ru");
 }
 
 void TestRtfReader::simpleTable()
