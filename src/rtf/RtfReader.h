@@ -16,7 +16,11 @@ public:
 };
 
 // Replaces the document's content with the bytes: RTF when they start with "{\rtf",
-// otherwise plain text (UTF-8 when valid, else Windows-1251). Web addresses become anchors.
+// otherwise plain text (UTF-8 when valid, else Windows-1251). Never throws for content.
+// Links, both web addresses found in the text and HYPERLINK fields, are blue underlined runs
+// with isAnchor() and anchorHref(): the address as written, or the field's target ("#name"
+// for a bookmark). A bookmark names the run after it (anchorNames(), with no href).
+// Pictures are image resources named "rtfimg:N", decoded only when drawn.
 void read(QTextDocument &doc, QByteArrayView bytes);
 
 // Reads the file at path into the document; throws ReadError when it cannot be opened.
