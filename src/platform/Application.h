@@ -47,6 +47,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // With true the main window owns the taskbar button and secondary windows stay above it.
     bool MainFormOnTaskBar = false;
 
     static QString titleFromExecutable(const QString &path);

@@ -64,7 +64,10 @@ int TForm::ShowModal()
         move(*m_lastPlace);
     else
         placeFirstTime();
-    if (QWidget *main = Application ? Application->MainForm() : nullptr; main && main != this) {
+    QWidget *main = Application ? Application->MainForm() : nullptr;
+    if (main == this)
+        main = nullptr;
+    if (main && Application->MainFormOnTaskBar) {
         // The main window keeps the taskbar button; this window stays above it.
         winId();
         if (windowHandle() && main->windowHandle())
@@ -73,7 +76,7 @@ int TForm::ShowModal()
     const int result = exec();
     // As with owned windows on Windows, closing hands the activation back to the main window
     // instead of leaving it to the window system, which may give it to nobody.
-    if (QWidget *main = Application ? Application->MainForm() : nullptr; main && main != this)
+    if (main)
         main->activateWindow();
     return result;
 }
