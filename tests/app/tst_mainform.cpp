@@ -269,7 +269,8 @@ private slots:
                     (action->isEnabled() ? enabled : disabled) << action->text();
             menu->close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, view->viewport()->rect().center());
+        const QPoint at = view->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
         QCOMPARE(enabled.size(), 2);   // copy and select all
         QCOMPARE(disabled.size(), 4);  // undo, cut, paste, delete
