@@ -1,7 +1,6 @@
 #include "rtf/RtfReader.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,11 +138,6 @@ QString cellText(QTextTable *table, int row, int column)
     QTextCursor c = cell.firstCursorPosition();
     c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
     return c.selectedText().replace(QChar::ParagraphSeparator, u'\n');
-}
-
-QByteArray hex(const QByteArray &bytes)
-{
-    return bytes.toHex();
 }
 
 QByteArray pngBytes()
@@ -547,7 +541,7 @@ void TestRtfReader::pictures_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qreal>>("sizes");
 
-    const QByteArray png = hex(pngBytes());
+    const QByteArray png = pngBytes().toHex();
     QTest::newRow("png hex, goal size") << QByteArray(R"({\rtf1 a{\pict\pngblip\picw4\pich3)"
                                                       R"(\picwgoal1500\pichgoal750 )" +
                                                       png + "}b}")
@@ -587,7 +581,7 @@ void TestRtfReader::pictures()
 void TestRtfReader::pictureBytesKeptAsResource()
 {
     const QByteArray png = pngBytes();
-    const auto doc = load(R"({\rtf1{\pict\pngblip )" + hex(png).insert(10, "\r\n ") + "}}");
+    const auto doc = load(R"({\rtf1{\pict\pngblip )" + png.toHex().insert(10, "\r\n ") + "}}");
     const std::vector<Image> found = images(*doc);
     QCOMPARE(found.size(), size_t(1));
     const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(found[0].name));
@@ -683,7 +677,7 @@ void TestRtfReader::replacesContent()
 {
     QTextDocument doc;
     doc.setDefaultFont(QFont("Times New Roman", 12));
-    rtf::read(doc, "{\\rtf1 first{\\pict\\pngblip " + hex(pngBytes()) + "}}");
+    rtf::read(doc, "{\\rtf1 first{\\pict\\pngblip " + pngBytes().toHex() + "}}");
     rtf::read(doc, "{\\rtf1 second}");
     QCOMPARE(rawText(doc), "second");
     QVERIFY(images(doc).empty());
