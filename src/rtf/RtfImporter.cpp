@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -27,6 +28,8 @@ constexpr size_t kMaxGroupDepth = 2000;
 constexpr int kMaxColumns = 63;
 constexpr size_t kMaxFields = 64;
 constexpr int kMaxRowBatch = 1024;
+constexpr int kMaxParagraphRuns = 2000;
+constexpr qsizetype kMaxParagraphChars = 20000;
 constexpr int kMaxTabStops = 24;
 constexpr int kTabReach = 21600;        // default tab stops are laid down to 15 inches
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
@@ -516,6 +519,9 @@ private:
     QString m_decoded;
     QString m_run;
     CharState m_runChars;
+    QTextBlock m_countedBlock; // the paragraph whose runs and characters are counted
+    int m_blockRuns = 0;
+    qsizetype m_blockChars = 0;
     bool m_needBlock = false;
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
@@ -897,7 +903,35 @@ void Importer::flushRun()
         format.setAnchor(true);
         format.setAnchorNames(std::exchange(m_runAnchorNames, {}));
     }
-    m_cursor.insertText(m_run, format);
+    const QTextBlock block = m_cursor.block();
+    if (block != m_countedBlock) {
+        m_countedBlock = block;
+        m_blockRuns = 0;
+        m_blockChars = 0;
+    }
+    // Qt takes time growing with the square of a paragraph's runs, and of its longest word,
+    // to lay it out: a paragraph beyond any real one goes on in a new paragraph.
+    if (m_blockRuns < kMaxParagraphRuns && m_blockChars + m_run.size() <= kMaxParagraphChars) {
+        m_cursor.insertText(m_run, format);
+        ++m_blockRuns;
+        m_blockChars += m_run.size();
+    } else {
+        for (QStringView rest = m_run; !rest.isEmpty();) {
+            if (m_blockRuns >= kMaxParagraphRuns || m_blockChars >= kMaxParagraphChars) {
+                const QTextBlockFormat paragraph = blockFormat(state().para);
+                m_cursor.setBlockFormat(paragraph);
+                m_cursor.insertBlock(paragraph, format);
+                m_countedBlock = m_cursor.block();
+                m_blockRuns = 0;
+                m_blockChars = 0;
+            }
+            const QStringView piece = rest.left(kMaxParagraphChars - m_blockChars);
+            m_cursor.insertText(piece.toString(), format);
+            ++m_blockRuns;
+            m_blockChars += piece.size();
+            rest = rest.mid(piece.size());
+        }
+    }
     m_run.resize(0);
     m_blockHasContent = true;
 }

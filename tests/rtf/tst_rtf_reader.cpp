@@ -185,6 +185,8 @@ private slots:
     void loadFile();
     void loadFileFailures_data();
     void loadFileFailures();
+    void hugeParagraphsGoOn_data();
+    void hugeParagraphsGoOn();
     void hostileInput_data();
     void hostileInput();
 };
@@ -711,6 +713,35 @@ void TestRtfReader::loadFileFailures()
     QTemporaryDir dir;
     QTextDocument doc;
     QVERIFY_THROWS_EXCEPTION(rtf::ReadError, rtf::loadFile(doc, dir.filePath(name)));
+}
+
+// Paragraphs no document has, which Qt would take minutes to lay out, continue in new ones.
+void TestRtfReader::hugeParagraphsGoOn_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("blocks");
+
+    QTest::newRow("a real paragraph stays whole")
+        << "{\\rtf1\\qc " + QByteArray("{\\b a}b").repeated(1000) + "}"
+        << QString("ab").repeated(1000) << 1;
+    QTest::newRow("too many runs")
+        << "{\\rtf1\\qc " + QByteArray("{\\b a}b").repeated(2500) + "\\par}"
+        << QString("ab").repeated(2500) << 3;
+    QTest::newRow("one endless word")
+        << "{\\rtf1\\qc " + QByteArray(50000, 'x') + "}" << QString(50000, u'x') << 3;
+}
+
+void TestRtfReader::hugeParagraphsGoOn()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(int, blocks);
+    const auto doc = load(rtf);
+    QCOMPARE(doc->blockCount(), blocks);
+    QCOMPARE(rawText(*doc).remove(u'\n'), text);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        QCOMPARE(b.blockFormat().alignment(), Qt::AlignHCenter);
 }
 
 void TestRtfReader::hostileInput_data()
