@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -316,6 +317,32 @@ private slots:
         if (!opened.isEmpty())
             QCOMPARE(m_opened[0].toString(), opened);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The course's own references lesson: every address the view shows opens on a click.
+    void referencesLessonLinksOpen()
+    {
+        QVERIFY(QDir::setCurrent(QStringLiteral(ZELTRAVIN_SOURCE_DIR)));
+        clickEntry(8);
+        QVERIFY(m_boxes.isEmpty());
+        TRichEdit *view = MainForm->JvRichEdit1;
+        QStringList links;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor()) {
+                    const int middle = it.fragment().position() + it.fragment().length() / 2;
+                    QTextCursor cursor(view->document());
+                    cursor.setPosition(middle);
+                    view->setTextCursor(cursor);
+                    view->ensureCursorVisible();
+                    const QPoint at = view->cursorRect(cursor).center();
+                    links << view->anchorAt(at);
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                }
+        QVERIFY(links.size() >= 3);
+        QCOMPARE(m_opened.size(), links.size());
+        for (qsizetype i = 0; i < links.size(); ++i)
+            QCOMPARE(m_opened[i], QUrl(links[i]));
     }
 
     void pressOnALinkAndReleaseElsewhereOpensNothing()
