@@ -142,48 +142,31 @@ bool Tokenizer::nextToken(Token &token)
     return true;
 }
 
-qsizetype decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble)
+void decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble)
 {
-    // Pictures are most of a large document: decode through a buffer, one pass, no tokens.
-    char buffer[4096];
-    qsizetype filled = 0;
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size() / 2 + 1);
+    char *write = out.data() + start;
     int high = highNibble;
-    qsizetype i = 0;
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
+    for (const char c : bytes) {
         const int v = hexValue(c);
-        if (v < 0) {
-            if (c == '\\' || c == '{' || c == '}')
-                break;
+        if (v < 0)
             continue;
-        }
         if (high < 0) {
             high = v;
-            continue;
-        }
-        buffer[filled++] = char(high * 16 + v);
-        high = -1;
-        if (filled == qsizetype(sizeof buffer)) {
-            out.append(buffer, filled);
-            filled = 0;
+        } else {
+            *write++ = char(high * 16 + v);
+            high = -1;
         }
     }
-    out.append(buffer, filled);
+    out.resize(write - out.constData());
     highNibble = high;
-    return i;
 }
 
-qsizetype Tokenizer::takeHex(QByteArray &out, int &highNibble)
+qsizetype Tokenizer::textEnd() const
 {
-    const qsizetype read = decodeHex(m_data.sliced(m_pos), out, highNibble);
-    m_pos += read;
-    return read;
-}
-
-void Tokenizer::skipText()
-{
-    // Skipped destinations hold megabytes of hex pictures: look for the three stop bytes
-    // eight bytes at a time.
+    // Pictures and skipped destinations are most of a large document: look for the three
+    // bytes that end plain text eight bytes at a time.
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 highs = 0x8080808080808080ULL;
     const auto holds = [](quint64 word, unsigned char byte) {
@@ -202,7 +185,21 @@ void Tokenizer::skipText()
     }
     while (pos < size && data[pos] != '\\' && data[pos] != '{' && data[pos] != '}')
         ++pos;
-    m_pos = pos;
+    return pos;
+}
+
+void Tokenizer::skipText()
+{
+    m_pos = textEnd();
+}
+
+qsizetype Tokenizer::takeHex(QByteArray &out, int &highNibble)
+{
+    const qsizetype end = textEnd();
+    const qsizetype read = end - m_pos;
+    decodeHex(m_data.sliced(m_pos, read), out, highNibble);
+    m_pos = end;
+    return read;
 }
 
 QByteArrayView Tokenizer::takeBinary(qint64 count)

@@ -25,9 +25,9 @@ struct Token
     unsigned char byte = 0;
 };
 
-// Decodes pairs of hex digits into out up to the first brace or backslash, skipping other
-// bytes; highNibble carries a lone digit to the next call (-1 when none). Returns the bytes read.
-qsizetype decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble);
+// Appends the bytes that pairs of hex digits stand for to out, skipping anything else;
+// highNibble carries a lone digit over to the next call (-1 when there is none).
+void decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble);
 
 // Splits RTF bytes into tokens without copying; never reads past the end, whatever the input.
 class Tokenizer
@@ -38,13 +38,14 @@ public:
     Token next();
     // Moves past plain text up to the next brace or backslash.
     void skipText();
-    // Decodes the hex digits that follow, as decodeHex does; returns the bytes read.
+    // Decodes the plain text that follows as hex digits (see decodeHex); returns its length.
     qsizetype takeHex(QByteArray &out, int &highNibble);
     // Takes up to count raw bytes after \binN, no more than what is left.
     QByteArrayView takeBinary(qint64 count);
 
 private:
     bool nextToken(Token &token);
+    qsizetype textEnd() const;
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
