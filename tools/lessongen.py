@@ -119,8 +119,8 @@ def png_size(data, name):
     return struct.unpack(">II", data[16:24])
 
 
-def picture(source_dir, spec):
-    name, _, caption = (s.strip() for s in spec.partition("|"))
+def picture(source_dir, reference):
+    name, _, caption = (s.strip() for s in reference.partition("|"))
     path = source_dir / name
     data = path.read_bytes()
     width, height = png_size(data, name)
