@@ -7,8 +7,9 @@
 
 void installFontSubstitutions()
 {
-    // Debian's fonts-wine ships Tahoma outside fontconfig's search path.
-    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+    // Debian's fonts-wine ships Tahoma outside fontconfig's search path. The family list is
+    // asked rather than hasFamily(), whose alias look-up for a missing face costs start-up time.
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
             if (QFile::exists(QString::fromLatin1(file)))
                 QFontDatabase::addApplicationFont(QString::fromLatin1(file));

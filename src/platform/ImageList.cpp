@@ -1,13 +1,13 @@
 #include "platform/ImageList.h"
 
-TImageList::TImageList(const QStringList &files)
-{
-    m_icons.reserve(files.size());
-    for (const QString &file : files)
-        m_icons.emplace_back(file);
-}
+TImageList::TImageList(QStringList files) : m_files(std::move(files)), m_icons(size_t(m_files.size())) {}
 
 QIcon TImageList::icon(int index) const
 {
-    return index >= 0 && index < Count() ? m_icons[size_t(index)] : QIcon();
+    if (index < 0 || index >= Count())
+        return {};
+    std::optional<QIcon> &icon = m_icons[size_t(index)];
+    if (!icon)
+        icon.emplace(m_files[index]);
+    return *icon;
 }
