@@ -35,7 +35,8 @@ struct ContentsEntry
 const ContentsEntry kContents[] = {
     {u"Введение", 3, &TMainForm::CategoryButtons1Categories0Items0Click},
     {u"Экранный интерфейс Microsoft Excel", 3, &TMainForm::CategoryButtons1Categories0Items2Click},
-    {u"Основные элементы электронной таблицы", 3, &TMainForm::CategoryButtons1Categories0Items1Click},
+    {u"Основные элементы электронной таблицы", 3,
+     &TMainForm::CategoryButtons1Categories0Items1Click},
     {u"Создание рабочей книги", 3, &TMainForm::CategoryButtons1Categories0Items3Click},
     {u"Выполнение операций с книгами", 3, &TMainForm::CategoryButtons1Categories0Items4Click},
     {u"Операции с листами рабочей книги", 3, &TMainForm::CategoryButtons1Categories0Items5Click},
@@ -82,7 +83,9 @@ TMainForm::TMainForm(QWidget *parent)
     JvRichEdit1->setAccessibleName(QStringLiteral("Текст урока"));
     layout->addWidget(JvRichEdit1, 1);
     connect(JvRichEdit1, &TRichEdit::urlClicked, this,
-            [this](const QString &url, Qt::MouseButton button) { JvRichEdit1URLClick(JvRichEdit1, url, button); });
+            [this](const QString &url, Qt::MouseButton button) {
+                JvRichEdit1URLClick(JvRichEdit1, url, button);
+            });
 
     setCentralWidget(client);
     buildContents();
@@ -100,8 +103,9 @@ void TMainForm::buildContents()
 {
     std::vector<TCategoryButtons::Item> items;
     for (const ContentsEntry &entry : kContents)
-        items.push_back({QString::fromUtf16(entry.caption), entry.imageIndex,
-                         [this, handler = entry.onClick](QObject *sender) { (this->*handler)(sender); }});
+        items.push_back(
+            {QString::fromUtf16(entry.caption), entry.imageIndex,
+             [this, handler = entry.onClick](QObject *sender) { (this->*handler)(sender); }});
     CategoryButtons1->setCategory(QStringLiteral("Содержание"), kCategoryColor, std::move(items));
 }
 
@@ -115,7 +119,8 @@ void TMainForm::buildMenu()
     N4->setObjectName(QStringLiteral("N4"));
     N2 = MainMenu1->addMenu(QStringLiteral("Справка"));
     N2->setObjectName(QStringLiteral("N2"));
-    N3 = N2->addAction(ImageList1->icon(2), QStringLiteral("О программе"), this, [this] { N3Click(N3); });
+    N3 = N2->addAction(ImageList1->icon(2), QStringLiteral("О программе"), this,
+                       [this] { N3Click(N3); });
     N3->setObjectName(QStringLiteral("N3"));
 }
 
@@ -123,7 +128,8 @@ void TMainForm::OpenLesson(const QString &path)
 {
     JvRichEdit1->Clear();
     try {
-        JvRichEdit1->LoadFromFile(QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+        JvRichEdit1->LoadFromFile(
+            QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
     } catch (...) {
         JvRichEdit1->Clear();
         ShowMessage(Message::MissingFiles, this);

@@ -3,10 +3,11 @@
 class QWidget;
 
 // The program's message boxes, each with its fixed text, caption, icon and buttons.
-enum class Message {
-    MissingFiles,  // a lesson could not be loaded
-    StartTest,     // before the self-test opens
-    CheckAnswers,  // before the answers are checked
+enum class Message
+{
+    MissingFiles, // a lesson could not be loaded
+    StartTest,    // before the self-test opens
+    CheckAnswers, // before the answers are checked
 };
 
 // Shows the box modal to its owner; the result of the notice is of no interest.

@@ -56,7 +56,8 @@ void TCategoryButtons::setSelectedIndex(int index)
         if (r.top() < 0)
             verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top());
         else if (r.bottom() > viewport()->height())
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + r.bottom() - viewport()->height());
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + r.bottom() -
+                                          viewport()->height());
     }
     viewport()->update();
     emit selectionChanged(index);
@@ -140,8 +141,9 @@ void TCategoryButtons::paintEvent(QPaintEvent *)
     // The expand button: a triangle pointing down while the entries show, right when hidden.
     const QRect header = headerRect();
     const QPointF c(7.5, header.center().y() + 0.5);
-    QPolygonF arrow = m_collapsed ? QPolygonF({c + QPointF(-2, -4), c + QPointF(2, 0), c + QPointF(-2, 4)})
-                                  : QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 2)});
+    QPolygonF arrow = m_collapsed
+                          ? QPolygonF({c + QPointF(-2, -4), c + QPointF(2, 0), c + QPointF(-2, 4)})
+                          : QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 2)});
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(QPalette::WindowText));
@@ -153,8 +155,8 @@ void TCategoryButtons::paintEvent(QPaintEvent *)
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(header.adjusted(kIndent + 2, 0, -kRightMargin, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     m_caption);
+    painter.drawText(header.adjusted(kIndent + 2, 0, -kRightMargin, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, m_caption);
     painter.setFont(font());
 
     if (!m_collapsed)
@@ -183,15 +185,17 @@ void TCategoryButtons::paintItem(QPainter &painter, int index)
     if (m_images) {
         const QIcon icon = m_images->icon(entry.imageIndex);
         if (!icon.isNull()) {
-            const QRect iconRect(r.left() + 4, r.top() + (r.height() - kIconSize) / 2, kIconSize, kIconSize);
+            const QRect iconRect(r.left() + 4, r.top() + (r.height() - kIconSize) / 2, kIconSize,
+                                 kIconSize);
             icon.paint(&painter, iconRect);
             textLeft = iconRect.right() + 5;
         }
     }
     painter.setPen(palette().color(QPalette::WindowText));
     const QRect textRect(textLeft, r.top(), r.right() - textLeft - 2, r.height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(entry.caption, Qt::ElideRight, textRect.width()));
+    painter.drawText(
+        textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(entry.caption, Qt::ElideRight, textRect.width()));
 
     if (index == m_selected && hasFocus()) {
         QStyleOptionFocusRect option;
@@ -287,7 +291,10 @@ public:
     bool isValid() const override { return m_panel && m_index < m_panel->count(); }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_panel); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_panel);
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -313,7 +320,9 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
@@ -331,7 +340,9 @@ private:
 class PanelAccessible : public QAccessibleWidget
 {
 public:
-    explicit PanelAccessible(TCategoryButtons *panel) : QAccessibleWidget(panel, QAccessible::List) {}
+    explicit PanelAccessible(TCategoryButtons *panel) : QAccessibleWidget(panel, QAccessible::List)
+    {
+    }
     ~PanelAccessible() override
     {
         for (QAccessible::Id id : m_entries)

@@ -53,7 +53,8 @@ void setParentColor(QWidget *widget, bool parentColor)
         widget->setProperty(colorProperty, QVariant());
         // Dropping the resolved Window role lets the parent's colour propagate again.
         QPalette palette = widget->palette();
-        palette.setResolveMask(palette.resolveMask() & ~(QPalette::ResolveMask(1) << QPalette::Window));
+        palette.setResolveMask(palette.resolveMask() &
+                               ~(QPalette::ResolveMask(1) << QPalette::Window));
         widget->setPalette(palette);
         widget->setAutoFillBackground(false);
     } else if (!widget->property(colorProperty).isValid()) {

@@ -44,11 +44,12 @@ void TForm::placeFirstTime()
     const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QWidget *main = Application ? Application->MainForm() : nullptr;
     // Before the first show the frame is unknown; the main window's frame margins stand in.
-    const QMargins margins = main ? QMargins(main->geometry().left() - main->frameGeometry().left(),
-                                             main->geometry().top() - main->frameGeometry().top(),
-                                             main->frameGeometry().right() - main->geometry().right(),
-                                             main->frameGeometry().bottom() - main->geometry().bottom())
-                                  : QMargins();
+    const QMargins margins =
+        main ? QMargins(main->geometry().left() - main->frameGeometry().left(),
+                        main->geometry().top() - main->frameGeometry().top(),
+                        main->frameGeometry().right() - main->geometry().right(),
+                        main->frameGeometry().bottom() - main->geometry().bottom())
+             : QMargins();
     const QSize frame = size().grownBy(margins);
     QPoint frameTopLeft;
     if (m_position == FormPosition::MainFormCenter && main)

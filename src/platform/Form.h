@@ -8,10 +8,19 @@
 
 // Where a secondary window appears the first time it is shown; afterwards it reopens
 // where it was when it last closed.
-enum class FormPosition { DesktopCenter, MainFormCenter };
+enum class FormPosition
+{
+    DesktopCenter,
+    MainFormCenter
+};
 
 // Title-bar buttons besides close, as the layouts list them.
-enum BorderIcon : unsigned { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
+enum BorderIcon : unsigned
+{
+    biSystemMenu = 0x1,
+    biMinimize = 0x2,
+    biMaximize = 0x4
+};
 
 // A fixed-size secondary window shown modally and hidden, never destroyed, on close.
 // Escape does not close it, as with the original platform's forms.

@@ -1,6 +1,9 @@
 #include "platform/ImageList.h"
 
-TImageList::TImageList(QStringList files) : m_files(std::move(files)), m_icons(size_t(m_files.size())) {}
+TImageList::TImageList(QStringList files)
+    : m_files(std::move(files)), m_icons(size_t(m_files.size()))
+{
+}
 
 QIcon TImageList::icon(int index) const
 {

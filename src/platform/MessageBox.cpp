@@ -25,8 +25,8 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
     box.setWindowTitle(caption);
     box.setText(text);
     box.setIcon((style & 0xF0) == MB_ICONQUESTION ? QMessageBox::Question
-                 : (style & 0xF0) == MB_ICONERROR  ? QMessageBox::Critical
-                                                    : QMessageBox::NoIcon);
+                : (style & 0xF0) == MB_ICONERROR  ? QMessageBox::Critical
+                                                  : QMessageBox::NoIcon);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     switch (box.exec()) {
     case QMessageBox::Yes:

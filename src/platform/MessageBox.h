@@ -6,13 +6,20 @@
 class QWidget;
 
 // Styles and results with the values the message-box call of the original platform uses.
-enum MessageBoxStyle : unsigned {
+enum MessageBoxStyle : unsigned
+{
     MB_OK = 0x00,
     MB_YESNO = 0x04,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
 };
-enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum MessageBoxResult : int
+{
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDYES = 6,
+    IDNO = 7
+};
 
 struct MessageBoxRequest
 {

@@ -46,7 +46,8 @@ void TRichEdit::mousePressEvent(QMouseEvent *event)
 void TRichEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     const QString link = anchorAt(event->position().toPoint());
-    const bool clicked = !link.isEmpty() && link == m_pressedLink && event->button() == m_pressedButton &&
+    const bool clicked = !link.isEmpty() && link == m_pressedLink &&
+                         event->button() == m_pressedButton &&
                          (event->button() == Qt::LeftButton || event->button() == Qt::RightButton);
     m_pressedLink.clear();
     m_pressedButton = Qt::NoButton;
@@ -69,7 +70,9 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent *event)
         return;
 
     // The standard editing commands; those that would change the text are greyed out.
-    const auto tr = [](const char *text) { return QCoreApplication::translate("QWidgetTextControl", text); };
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("QWidgetTextControl", text);
+    };
     QMenu menu(this);
     const bool hasSelection = textCursor().hasSelection();
     menu.addAction(tr("&Undo"))->setEnabled(false);
