@@ -833,12 +833,8 @@ QTextCharFormat Importer::charFormat(const CharState &s) const
         f.setForeground(fg);
     if (const QColor bg = color(s.background); bg.isValid())
         f.setBackground(bg);
-    if (s.link >= 0) {
-        f.setAnchor(true);
-        f.setAnchorHref(m_links[size_t(s.link)]);
-        f.setForeground(QColor(0, 0, 255));
-        f.setFontUnderline(true);
-    }
+    if (s.link >= 0)
+        markAsLink(f, m_links[size_t(s.link)]);
     return f;
 }
 
@@ -1659,6 +1655,14 @@ void Importer::handleTextWord(Kw kw, const Token &token)
 }
 
 } // namespace
+
+void markAsLink(QTextCharFormat &format, const QString &href)
+{
+    format.setAnchor(true);
+    format.setAnchorHref(href);
+    format.setForeground(QColor(0, 0, 255));
+    format.setFontUnderline(true);
+}
 
 void importRtf(QTextDocument &doc, QByteArrayView bytes)
 {

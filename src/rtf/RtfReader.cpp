@@ -3,7 +3,6 @@
 #include "rtf/LinkDetector.h"
 #include "rtf/RtfImporter.h"
 
-#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -49,10 +48,7 @@ void markLinks(QTextDocument &doc)
             if (overlapsLink(block, link.start, link.start + link.length))
                 continue;
             QTextCharFormat format;
-            format.setAnchor(true);
-            format.setAnchorHref(text.mid(link.start, link.length));
-            format.setForeground(QColor(0, 0, 255));
-            format.setFontUnderline(true);
+            markAsLink(format, text.mid(link.start, link.length));
             cursor.setPosition(block.position() + int(link.start));
             cursor.setPosition(block.position() + int(link.start + link.length),
                                QTextCursor::KeepAnchor);
