@@ -114,23 +114,39 @@ def paragraph(props, body, font=0, size=BODY_SIZE):
 
 
 def png_size(data, name):
+    """Pixel width and height, and the twips one pixel takes: 15 (96 dpi) unless the
+    picture's pHYs chunk gives another density."""
     if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         raise SourceError("not a PNG picture: " + name)
-    return struct.unpack(">II", data[16:24])
+    width, height = struct.unpack(">II", data[16:24])
+    pixel = 15.0
+    offset = 8
+    while offset + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[offset : offset + 8])
+        if kind == b"IDAT":
+            break
+        if kind == b"pHYs" and length == 9 and offset + 17 <= len(data):
+            per_metre, _, unit = struct.unpack(">IIB", data[offset + 8 : offset + 17])
+            # densities are whole dots per inch, stored rounded to pixels per metre
+            dpi = round(per_metre * 0.0254)
+            if unit == 1 and dpi:
+                pixel = 1440 / dpi
+        offset += 12 + length
+    return width, height, pixel
 
 
 def picture(source_dir, reference):
     name, _, caption = (s.strip() for s in reference.partition("|"))
     path = source_dir / name
     data = path.read_bytes()
-    width, height = png_size(data, name)
+    width, height, pixel = png_size(data, name)
     hexdata = data.hex()
     rows = [hexdata[i : i + HEX_LINE] for i in range(0, len(hexdata), HEX_LINE)]
-    # one screen pixel at 96 dpi is 15 twips
+    # the goal size is the shown size; a picture drawn at 2x density keeps its place
     out = (
         r"\pard\plain\qc\sb120\sa60\keepn\f0\fs%d " % BODY_SIZE
         + r"{\pict\pngblip\picw%d\pich%d" % (width, height)
-        + r"\picwgoal%d\pichgoal%d" % (width * 15, height * 15)
+        + r"\picwgoal%d\pichgoal%d" % (round(width * pixel), round(height * pixel))
         + "\r\n"
         + "\r\n".join(rows)
         + "}\\par\r\n"

@@ -1,9 +1,11 @@
 """Unit tests of tools/lessongen.py: escaping, structure and the errors it reports."""
 
 import re
+import struct
 import sys
 import tempfile
 import unittest
+import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
@@ -14,6 +16,15 @@ PNG = bytes.fromhex(
     "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
     "1f15c4890000000d49444154789c6360000002000001e221bc330000000049454e44ae426082"
 )
+
+
+def with_density(png, width, height, per_metre, unit):
+    """The PNG above claiming another pixel size and a pHYs chunk before its data."""
+    header = png[:16] + struct.pack(">II", width, height) + png[24:29]
+    header = header[:29] + struct.pack(">I", zlib.crc32(header[12:29])) + header[33:]
+    body = b"pHYs" + struct.pack(">IIB", per_metre, per_metre, unit)
+    chunk = struct.pack(">I", 9) + body + struct.pack(">I", zlib.crc32(body))
+    return header + chunk + png[33:]
 
 
 def convert(text, pictures=None):
@@ -108,6 +119,21 @@ class Document(unittest.TestCase):
         hexdata = rtf[start : rtf.index("}", start)]
         self.assertTrue(all(len(line) <= lessongen.HEX_LINE for line in hexdata.split("\r\n")))
         self.assertEqual(bytes.fromhex(hexdata.replace("\r\n", "")), PNG)
+
+    def test_goal_size_follows_the_density(self):
+        cases = [
+            ("no density: 96 dpi", PNG, 15, 15),
+            ("192 dpi, drawn at twice the size", with_density(PNG, 2, 2, 7559, 1), 15, 15),
+            ("192 dpi, wide", with_density(PNG, 960, 524, 7559, 1), 7200, 3930),
+            ("96 dpi given", with_density(PNG, 480, 262, 3780, 1), 7200, 3930),
+            ("aspect ratio only: 96 dpi", with_density(PNG, 10, 10, 7559, 0), 150, 150),
+            ("zero density: 96 dpi", with_density(PNG, 10, 10, 0, 1), 150, 150),
+            ("cut off inside pHYs", with_density(PNG, 10, 10, 7559, 1)[:40], 150, 150),
+        ]
+        for name, png, width, height in cases:
+            with self.subTest(name):
+                rtf = convert("= T\n\n! p.png\n", {"p.png": png})
+                self.assertIn(r"\picwgoal%d\pichgoal%d" % (width, height), rtf)
 
     def test_faults_are_reported(self):
         cases = {
