@@ -16,7 +16,9 @@ made of blocks separated by blank lines:
     plain text           a paragraph; consecutive lines join into one
 
 A line starting with two spaces continues the previous list item. Inside any text
-**words** are set in bold. Web addresses stay plain text: the reader detects them.
+**words** are set in bold and a tilde stands for a non-breaking space (65~536, Рис.~1);
+the space before a dash is made non-breaking without one. Web addresses stay plain text:
+the reader detects them.
 """
 
 import math
@@ -77,9 +79,17 @@ def escape(text):
     return "".join(out)
 
 
+NBSP = "\u00a0"
+
+
+def typography(text):
+    """Non-breaking spaces: the marked ones, and the one that keeps a dash off a line's start."""
+    return text.replace("~", NBSP).replace(" \u2014", NBSP + "\u2014")
+
+
 def inline(text):
     """Escaped text with **bold** spans."""
-    parts = text.split("**")
+    parts = typography(text).split("**")
     if len(parts) % 2 == 0:
         raise SourceError("unbalanced ** in: " + text)
     out = []

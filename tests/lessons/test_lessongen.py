@@ -60,6 +60,20 @@ class Escape(unittest.TestCase):
         self.assertEqual("".join(lines), head + body)
         self.assertTrue(all(line.endswith(" ") for line in lines[:-1]))
 
+    def test_non_breaking_spaces(self):
+        cases = [
+            ("а — б", r"\'e0\'a0\'97 \'e1"),
+            ("65~536", r"65\'a0536"),
+            ("Рис.~1", r"\'d0\'e8\'f1.\'a01"),
+            ("а~— б", r"\'e0\'a0\'97 \'e1"),
+            ("**А** — б", r"{\b \'c0}\'a0\'97 \'e1"),
+            ("— а", r"\'97 \'e0"),
+            ("а - б", r"\'e0 - \'e1"),
+        ]
+        for text, rtf in cases:
+            with self.subTest(text=text):
+                self.assertEqual(lessongen.inline(text), rtf)
+
     def test_bold(self):
         self.assertEqual(lessongen.inline("a **b** c"), r"a {\b b} c")
         with self.assertRaises(lessongen.SourceError):

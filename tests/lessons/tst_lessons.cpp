@@ -102,13 +102,13 @@ void TestLessons::lesson_data()
     };
     // the captions of the contents panel; pictures, tables and links each lesson promises
     const Lesson lessons[] = {
-        {"introduction", "0vvedeniye.rtf", "Введение", 0, 0, 0},
+        {"introduction", "0vvedeniye.rtf", "Введение", 0, 1, 0},
         {"elements", "1.rtf", "Основные элементы электронной таблицы", 2, 1, 0},
         {"interface", "2.rtf", "Экранный интерфейс Microsoft Excel", 1, 1, 0},
-        {"new workbook", "3.rtf", "Создание рабочей книги", 0, 1, 0},
+        {"new workbook", "3.rtf", "Создание рабочей книги", 1, 1, 0},
         {"workbooks", "4.rtf", "Выполнение операций с книгами", 1, 1, 0},
         {"worksheets", "5.rtf", "Операции с листами рабочей книги", 2, 1, 0},
-        {"printing a table", "6.rtf", "Печать таблицы Excel", 1, 1, 0},
+        {"printing a table", "6.rtf", "Печать таблицы Excel", 3, 1, 0},
         {"printing sheets", "7.rtf", "Печать рабочих листов книги Excel", 1, 1, 0},
         {"references", "8.rtf", "Литература", 0, 0, 5},
     };
