@@ -64,6 +64,22 @@ QList<Link> links(const QTextDocument &doc)
     return found;
 }
 
+// The paragraphs after the last heading «Упражнения», each one task; empty when there is none.
+QStringList exercises(const QTextDocument &doc)
+{
+    QStringList tasks;
+    bool found = false;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == QStringLiteral("Упражнения")) {
+            found = true;
+            tasks.clear();
+        } else if (found && !block.text().trimmed().isEmpty()) {
+            tasks.append(block.text());
+        }
+    }
+    return tasks;
+}
+
 QImage picture(const QTextDocument &doc, const QTextImageFormat &format)
 {
     const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -81,6 +97,8 @@ class TestLessons : public QObject
 private slots:
     void lesson_data();
     void lesson();
+    void answer_data();
+    void answer();
 };
 
 void TestLessons::lesson_data()
@@ -90,6 +108,7 @@ void TestLessons::lesson_data()
     QTest::addColumn<int>("pictures");
     QTest::addColumn<int>("tableCount");
     QTest::addColumn<int>("linkCount");
+    QTest::addColumn<bool>("practice");
 
     struct Lesson
     {
@@ -99,23 +118,24 @@ void TestLessons::lesson_data()
         int pictures;
         int tables;
         int links;
+        bool practice; // ends with two or three exercises
     };
     // the captions of the contents panel; pictures, tables and links each lesson promises
     const Lesson lessons[] = {
-        {"introduction", "0vvedeniye.rtf", "Введение", 0, 1, 0},
-        {"elements", "1.rtf", "Основные элементы электронной таблицы", 2, 1, 0},
-        {"interface", "2.rtf", "Экранный интерфейс Microsoft Excel", 1, 1, 0},
-        {"new workbook", "3.rtf", "Создание рабочей книги", 1, 1, 0},
-        {"workbooks", "4.rtf", "Выполнение операций с книгами", 1, 1, 0},
-        {"worksheets", "5.rtf", "Операции с листами рабочей книги", 2, 1, 0},
-        {"printing a table", "6.rtf", "Печать таблицы Excel", 3, 1, 0},
-        {"printing sheets", "7.rtf", "Печать рабочих листов книги Excel", 1, 1, 0},
-        {"references", "8.rtf", "Литература", 0, 0, 5},
+        {"introduction", "0vvedeniye.rtf", "Введение", 0, 1, 0, true},
+        {"elements", "1.rtf", "Основные элементы электронной таблицы", 2, 1, 0, true},
+        {"interface", "2.rtf", "Экранный интерфейс Microsoft Excel", 1, 1, 0, true},
+        {"new workbook", "3.rtf", "Создание рабочей книги", 1, 1, 0, true},
+        {"workbooks", "4.rtf", "Выполнение операций с книгами", 1, 1, 0, true},
+        {"worksheets", "5.rtf", "Операции с листами рабочей книги", 2, 1, 0, true},
+        {"printing a table", "6.rtf", "Печать таблицы Excel", 3, 1, 0, true},
+        {"printing sheets", "7.rtf", "Печать рабочих листов книги Excel", 1, 1, 0, true},
+        {"references", "8.rtf", "Литература", 0, 0, 5, false},
     };
     for (const Lesson &lesson : lessons) {
         QTest::newRow(lesson.tag) << QString::fromLatin1(lesson.file)
                                   << QString::fromUtf8(lesson.caption) << lesson.pictures
-                                  << lesson.tables << lesson.links;
+                                  << lesson.tables << lesson.links << lesson.practice;
     }
 }
 
@@ -126,6 +146,7 @@ void TestLessons::lesson()
     QFETCH(int, pictures);
     QFETCH(int, tableCount);
     QFETCH(int, linkCount);
+    QFETCH(bool, practice);
 
     QTextDocument doc;
     rtf::loadFile(doc, lessonPath(file));
@@ -141,6 +162,8 @@ void TestLessons::lesson()
     QVERIFY2(cyrillic > text.size() / 3, qPrintable(text.left(200)));
 
     QCOMPARE(doc.firstBlock().text(), caption);
+    // a dash never starts a line: the space before it does not break (plain text would hide it)
+    QVERIFY2(!doc.toRawText().contains(QStringLiteral(" \u2014")), qPrintable(file));
 
     const QList<QTextImageFormat> found = images(doc);
     QCOMPARE(found.size(), pictures);
@@ -148,9 +171,18 @@ void TestLessons::lesson()
         const QImage image = picture(doc, format);
         QVERIFY2(!image.isNull(), qPrintable(format.name()));
         QVERIFY(image.width() > 100 && image.height() > 100);
+        // drawn at twice the size it takes on the page, for screens at 200 %
+        QCOMPARE(image.width(), qRound(2 * format.width()));
+        QCOMPARE(image.height(), qRound(2 * format.height()));
     }
 
     QCOMPARE(tables(doc.rootFrame()), tableCount);
+
+    const QStringList tasks = exercises(doc);
+    if (practice)
+        QVERIFY2(tasks.size() >= 2 && tasks.size() <= 3, qPrintable(tasks.join(u'\n')));
+    else
+        QVERIFY(tasks.isEmpty());
 
     const QList<Link> anchors = links(doc);
     QCOMPARE(anchors.size(), linkCount);
@@ -161,6 +193,44 @@ void TestLessons::lesson()
         // a click hands over the address exactly as the lesson shows it
         QCOMPARE(link.text, link.href);
     }
+}
+
+void TestLessons::answer_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("phrase");
+
+    // what each self-test question asks, in the words of the lesson that teaches it
+    const char *const answers[][3] = {
+        {"1: a spreadsheet program", "0vvedeniye.rtf",
+         "Microsoft Excel и есть табличный процессор"},
+        {"2: an .xls file holds sheets", "1.rtf",
+         "несколько рабочих листов, которые вместе образуют рабочую книгу"},
+        {"3: a fragment is a rectangle", "1.rtf", "выделяется всегда прямоугольная область"},
+        {"4: several fragments", "1.rtf", "несколько несмежных фрагментов"},
+        {"5: with Ctrl", "1.rtf", "несколько фрагментов выделяют, удерживая клавишу Ctrl"},
+        {"6: a sheet can be renamed", "5.rtf", "Имя листа, как и название книги, можно изменить"},
+        {"6: a book can be renamed", "4.rtf", "изменить название можно двумя способами"},
+        {"7: several books", "4.rtf", "можно открыть не одну, а сразу несколько рабочих книг"},
+        {"7: several sheets", "1.rtf", "больше одной книги и больше одного листа"},
+        {"8: no table saved alone", "4.rtf", "не сохраняя при этом книгу, нельзя"},
+        {"9: width with the mouse", "5.rtf", "перетащите границу вправо или влево"},
+        {"9: width from the Format menu", "5.rtf", "«Формат» команду «Столбец» → «Ширина...»"},
+        {"9: not with formulas", "5.rtf", "Формулы для этого не нужны"},
+    };
+    for (const auto &[tag, file, phrase] : answers)
+        QTest::newRow(tag) << QString::fromLatin1(file) << QString::fromUtf8(phrase);
+}
+
+void TestLessons::answer()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, phrase);
+
+    QTextDocument doc;
+    rtf::loadFile(doc, lessonPath(file));
+    const QString text = doc.toPlainText(); // non-breaking spaces read as spaces
+    QVERIFY2(text.contains(phrase), qPrintable(phrase));
 }
 
 QTEST_MAIN(TestLessons)
