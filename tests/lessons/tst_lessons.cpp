@@ -129,7 +129,7 @@ void TestLessons::lesson_data()
         {"workbooks", "4.rtf", "Выполнение операций с книгами", 1, 1, 0, true},
         {"worksheets", "5.rtf", "Операции с листами рабочей книги", 2, 1, 0, true},
         {"printing a table", "6.rtf", "Печать таблицы Excel", 3, 1, 0, true},
-        {"printing sheets", "7.rtf", "Печать рабочих листов книги Excel", 1, 1, 0, true},
+        {"printing sheets", "7.rtf", "Печать рабочих листов книги Excel", 2, 1, 0, true},
         {"references", "8.rtf", "Литература", 0, 0, 5, false},
     };
     for (const Lesson &lesson : lessons) {
