@@ -12,7 +12,10 @@ made of blocks separated by blank lines:
     1. item              a numbered item (numbers follow the order of the items)
     | a | b |            a table row; the first row of a table is its header
     ! pictures/x.png | Caption text
-                         a picture from SOURCE_DIR, centred, with an optional caption
+                         a picture from SOURCE_DIR, centred, with an optional caption;
+                         its size on the page follows the density the PNG gives (96 dpi
+                         unless it says otherwise), so a 192 dpi picture is shown at half
+                         its pixel size and stays crisp on a 200 % screen
     plain text           a paragraph; consecutive lines join into one
 
 A line starting with two spaces continues the previous list item. Inside any text
