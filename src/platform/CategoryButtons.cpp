@@ -356,6 +356,15 @@ void TCategoryButtons::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+void TCategoryButtons::focusInEvent(QFocusEvent *event)
+{
+    // Focus from the keyboard lands on the category when nothing is current, so the focus
+    // mark shows at once; a click makes its own entry current.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason)
+        selectionModel()->setCurrentIndex(categoryIndex(), QItemSelectionModel::NoUpdate);
+    QTreeView::focusInEvent(event);
+}
+
 void TCategoryButtons::setHot(int index)
 {
     if (index != m_hot) {

@@ -7,20 +7,11 @@
 #include <QStyleOptionMenuItem>
 
 namespace {
-// Styles for Linux desktops leave a lone Alt to the window manager; here it reaches the menus.
-class AltNavigationStyle : public QProxyStyle
+// Some styles mark a menu title only while its menu is open; the keyboard's place on the bar
+// must show before that too.
+class KeyboardMarkStyle : public QProxyStyle
 {
 public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_MenuBar_AltKeyNavigation)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-    // Some styles mark a menu title only while its menu is open; the keyboard's place on the
-    // bar must show before that too.
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
@@ -39,7 +30,7 @@ public:
 
 TMainMenu::TMainMenu(QWidget *window) : QMenuBar(window)
 {
-    auto *style = new AltNavigationStyle;
+    auto *style = new KeyboardMarkStyle;
     style->setParent(this);
     setStyle(style);
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
@@ -49,10 +40,11 @@ TMainMenu::TMainMenu(QWidget *window) : QMenuBar(window)
 void TMainMenu::toggleKeyboardFocus()
 {
     // The bar's own lone-Alt handling does the work, so F10 and Alt behave alike: it takes the
-    // focus when it sees an Alt press that no other key joins, released.
+    // focus when it sees an Alt press that no other key joins, released. The modifiers given
+    // are those held before each event, as the window system reports them.
     QWidget *target = window();
-    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QApplication::sendEvent(target, &release);
 }
