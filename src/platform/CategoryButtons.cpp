@@ -312,11 +312,9 @@ void TCategoryButtons::mousePressEvent(QMouseEvent *event)
 
 void TCategoryButtons::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // A second click in quick succession is a click like the first.
-    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
-                      event->globalPosition(), event->button(), event->buttons(),
-                      event->modifiers());
-    mousePressEvent(&press);
+    // The second press of a double click has come as a press already: it is a click like the
+    // first, and nothing more.
+    event->accept();
 }
 
 void TCategoryButtons::mouseMoveEvent(QMouseEvent *event)
