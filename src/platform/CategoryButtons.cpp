@@ -140,8 +140,6 @@ TCategoryButtons::TCategoryButtons(QWidget *parent) : QTreeView(parent)
         if (const int row = entryRow(index); row >= 0)
             click(row);
     });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { emit selectionChanged(selectedIndex()); });
 }
 
 void TCategoryButtons::setImages(const TImageList *images)

@@ -34,7 +34,6 @@ public:
     int count() const { return int(m_items.size()); }
     const Item &item(int index) const { return m_items[size_t(index)]; }
     QString categoryCaption() const;
-    TColor categoryColor() const { return m_color; }
 
     QModelIndex categoryIndex() const;
     QModelIndex entryIndex(int index) const;
@@ -58,9 +57,6 @@ public:
     TColor SelectedButtonColor = 15717318;
     TColor HotButtonColor = 15717318;
     int ButtonHeight = 24;
-
-signals:
-    void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
