@@ -52,9 +52,22 @@ const ContentsEntry kContents[] = {
      Dispatch::Deferred},
 };
 
-// The menu bar, left to right, each menu with its items; "&" marks the letter that opens it.
+// The menu bar, left to right; "&" marks the letter that opens a menu or picks an item.
+struct MenuEntry
+{
+    QMenu *TMainForm::*menu;
+    const char *name;
+    const char16_t *caption;
+};
+const MenuEntry kMenus[] = {
+    {&TMainForm::N1, "N1", u"&Файл"},
+    {&TMainForm::N2, "N2", u"&Справка"},
+};
+
+// The items, each in its menu, top to bottom.
 struct MenuItemEntry
 {
+    QMenu *TMainForm::*menu;
     QAction *TMainForm::*item;
     const char *name;
     const char16_t *caption;
@@ -63,23 +76,11 @@ struct MenuItemEntry
     Handler onClick;
     Dispatch dispatch;
 };
-struct MenuEntry
-{
-    QMenu *TMainForm::*menu;
-    const char *name;
-    const char16_t *caption;
-    MenuItemEntry item;
-};
-const MenuEntry kMenus[] = {
-    {&TMainForm::N1,
-     "N1",
-     u"&Файл",
-     {&TMainForm::N4, "N4", u"&Выход", 0, Qt::CTRL | Qt::Key_Q, &TMainForm::N4Click,
-      Dispatch::Direct}},
-    {&TMainForm::N2,
-     "N2",
-     u"&Справка",
-     {&TMainForm::N3, "N3", u"&О программе", 2, {}, &TMainForm::N3Click, Dispatch::Deferred}},
+const MenuItemEntry kMenuItems[] = {
+    {&TMainForm::N1, &TMainForm::N4, "N4", u"&Выход", 0, Qt::CTRL | Qt::Key_Q, &TMainForm::N4Click,
+     Dispatch::Direct},
+    {&TMainForm::N2, &TMainForm::N3, "N3", u"&О программе", 2, QKeyCombination(),
+     &TMainForm::N3Click, Dispatch::Deferred},
 };
 
 QStringList imageFiles()
@@ -154,11 +155,13 @@ void TMainForm::buildMenu()
         QMenu *menu = MainMenu1->addMenu(QString::fromUtf16(entry.caption));
         menu->setObjectName(QLatin1String(entry.name));
         this->*entry.menu = menu;
-        const MenuItemEntry &item = entry.item;
+    }
+    for (const MenuItemEntry &item : kMenuItems) {
         QAction *action =
-            menu->addAction(ImageList1->icon(item.imageIndex), QString::fromUtf16(item.caption));
+            (this->*item.menu)
+                ->addAction(ImageList1->icon(item.imageIndex), QString::fromUtf16(item.caption));
         action->setObjectName(QLatin1String(item.name));
-        if (item.shortcut.key() != Qt::Key_unknown)
+        if (item.shortcut != QKeyCombination())
             action->setShortcut(QKeySequence(item.shortcut));
         connect(action, &QAction::triggered, this,
                 [this, action, item] { run(item.onClick, action, item.dispatch); });
