@@ -7,12 +7,15 @@
 #include "platform/Colors.h"
 #include "platform/ImageList.h"
 #include "platform/LinkOpener.h"
+#include "platform/MainMenu.h"
 #include "platform/RichEdit.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMenuBar>
+#include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 
 TMainForm *MainForm = nullptr;
@@ -23,7 +26,8 @@ constexpr int kClientHeight = 474;
 constexpr int kContentsWidth = 265;
 constexpr TColor kCategoryColor = 16771818;
 
-using Handler = void (TMainForm::*)(QObject *);
+using Handler = TMainForm::Handler;
+using Dispatch = TMainForm::Dispatch;
 
 // The contents, top to bottom. Positions 1 and 2 are served by the handlers numbered 2 and 1.
 struct ContentsEntry
@@ -31,6 +35,7 @@ struct ContentsEntry
     const char16_t *caption;
     int imageIndex;
     Handler onClick;
+    Dispatch dispatch = Dispatch::Direct;
 };
 const ContentsEntry kContents[] = {
     {u"Введение", 3, &TMainForm::CategoryButtons1Categories0Items0Click},
@@ -43,7 +48,39 @@ const ContentsEntry kContents[] = {
     {u"Печать таблицы Excel", 3, &TMainForm::CategoryButtons1Categories0Items6Click},
     {u"Печать рабочих листов книги Excel", 3, &TMainForm::CategoryButtons1Categories0Items7Click},
     {u"Литература", 3, &TMainForm::CategoryButtons1Categories0Items8Click},
-    {u"Проверочный тест", 6, &TMainForm::CategoryButtons1Categories0Items9Click},
+    {u"Проверочный тест", 6, &TMainForm::CategoryButtons1Categories0Items9Click,
+     Dispatch::Deferred},
+};
+
+// The menu bar, left to right; "&" marks the letter that opens a menu or picks an item.
+struct MenuEntry
+{
+    QMenu *TMainForm::*menu;
+    const char *name;
+    const char16_t *caption;
+};
+const MenuEntry kMenus[] = {
+    {&TMainForm::N1, "N1", u"&Файл"},
+    {&TMainForm::N2, "N2", u"&Справка"},
+};
+
+// The items, each in its menu, top to bottom.
+struct MenuItemEntry
+{
+    QMenu *TMainForm::*menu;
+    QAction *TMainForm::*item;
+    const char *name;
+    const char16_t *caption;
+    int imageIndex;
+    QKeyCombination shortcut;
+    Handler onClick;
+    Dispatch dispatch;
+};
+const MenuItemEntry kMenuItems[] = {
+    {&TMainForm::N1, &TMainForm::N4, "N4", u"&Выход", 0, Qt::CTRL | Qt::Key_Q, &TMainForm::N4Click,
+     Dispatch::Direct},
+    {&TMainForm::N2, &TMainForm::N3, "N3", u"&О программе", 2, QKeyCombination(),
+     &TMainForm::N3Click, Dispatch::Deferred},
 };
 
 QStringList imageFiles()
@@ -105,23 +142,52 @@ void TMainForm::buildContents()
     for (const ContentsEntry &entry : kContents)
         items.push_back(
             {QString::fromUtf16(entry.caption), entry.imageIndex,
-             [this, handler = entry.onClick](QObject *sender) { (this->*handler)(sender); }});
+             [this, entry](QObject *sender) { run(entry.onClick, sender, entry.dispatch); }});
     CategoryButtons1->setCategory(QStringLiteral("Содержание"), kCategoryColor, std::move(items));
 }
 
 void TMainForm::buildMenu()
 {
-    MainMenu1 = menuBar();
+    MainMenu1 = new TMainMenu(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N4 = N1->addAction(ImageList1->icon(0), QStringLiteral("Выход"), this, [this] { N4Click(N4); });
-    N4->setObjectName(QStringLiteral("N4"));
-    N2 = MainMenu1->addMenu(QStringLiteral("Справка"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = N2->addAction(ImageList1->icon(2), QStringLiteral("О программе"), this,
-                       [this] { N3Click(N3); });
-    N3->setObjectName(QStringLiteral("N3"));
+    setMenuBar(MainMenu1);
+    for (const MenuEntry &entry : kMenus) {
+        QMenu *menu = MainMenu1->addMenu(QString::fromUtf16(entry.caption));
+        menu->setObjectName(QLatin1String(entry.name));
+        this->*entry.menu = menu;
+    }
+    for (const MenuItemEntry &item : kMenuItems) {
+        QAction *action =
+            (this->*item.menu)
+                ->addAction(ImageList1->icon(item.imageIndex), QString::fromUtf16(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        if (item.shortcut != QKeyCombination())
+            action->setShortcut(QKeySequence(item.shortcut));
+        connect(action, &QAction::triggered, this,
+                [this, action, item] { run(item.onClick, action, item.dispatch); });
+        this->*item.item = action;
+    }
+}
+
+void TMainForm::run(Handler handler, QObject *sender, Dispatch dispatch)
+{
+    if (dispatch == Dispatch::Direct) {
+        (this->*handler)(sender);
+        return;
+    }
+    // A screen reader that pressed the control waits for the call to return; a modal window
+    // opened inside it would hold that reply until the window closes. While one such handler
+    // waits or runs, another press is ignored: its window is already on the way.
+    if (m_deferredBusy)
+        return;
+    m_deferredBusy = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, handler, sender = QPointer<QObject>(sender)] {
+            const auto done = qScopeGuard([this] { m_deferredBusy = false; });
+            (this->*handler)(sender);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::OpenLesson(const QString &path)

@@ -6,6 +6,7 @@
 class QAction;
 class QMenu;
 class TCategoryButtons;
+class TMainMenu;
 class TImageList;
 class TRichEdit;
 
@@ -13,12 +14,21 @@ class TRichEdit;
 class TMainForm : public QMainWindow
 {
 public:
+    using Handler = void (TMainForm::*)(QObject *);
+    // How a control runs its handler: at once, or once the event that fired it has returned,
+    // for handlers that open a modal window.
+    enum class Dispatch
+    {
+        Direct,
+        Deferred
+    };
+
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
+    TMainMenu *MainMenu1 = nullptr;
     QMenu *N1 = nullptr;
     QAction *N4 = nullptr;
     QMenu *N2 = nullptr;
@@ -46,8 +56,11 @@ protected:
 private:
     void buildContents();
     void buildMenu();
+    void run(Handler handler, QObject *sender, Dispatch dispatch);
     // Loads a lesson given by its path relative to the working directory.
     void OpenLesson(const QString &path);
+
+    bool m_deferredBusy = false;
 };
 
 extern TMainForm *MainForm;

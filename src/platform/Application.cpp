@@ -1,6 +1,5 @@
 #include "platform/Application.h"
 
-#include "platform/CategoryButtons.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
@@ -35,7 +34,6 @@ void TApplication::Initialize()
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     installFontSubstitutions();
-    installCategoryButtonsAccessibility();
     setWindowIcon(QIcon(QStringLiteral(":/images/mainicon.png")));
 }
 

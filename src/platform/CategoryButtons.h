@@ -2,8 +2,9 @@
 
 #include "platform/Colors.h"
 
-#include <QAbstractScrollArea>
+#include <QStandardItemModel>
 #include <QString>
+#include <QTreeView>
 #include <functional>
 #include <vector>
 
@@ -11,8 +12,10 @@ class TImageList;
 
 // The contents panel: one category with a caption and an expand button, over a column of
 // full-width entries, each with an icon and a caption. An entry's handler runs when the left
-// button is released over the entry it was pressed on, or on Enter for the selected entry.
-class TCategoryButtons : public QAbstractScrollArea
+// button is released over the entry it was pressed on, or on Enter for the current entry.
+// The category is the tree's one top-level item and the entries are its children, so keys,
+// focus and what screen readers see come from the item view.
+class TCategoryButtons : public QTreeView
 {
     Q_OBJECT
 public:
@@ -30,16 +33,19 @@ public:
 
     int count() const { return int(m_items.size()); }
     const Item &item(int index) const { return m_items[size_t(index)]; }
-    QString categoryCaption() const { return m_caption; }
+    QString categoryCaption() const;
 
-    int selectedIndex() const { return m_selected; }
+    QModelIndex categoryIndex() const;
+    QModelIndex entryIndex(int index) const;
+
+    // The selected entry, or -1; selecting an entry makes it current too.
+    int selectedIndex() const;
     void setSelectedIndex(int index);
     int hotIndex() const { return m_hot; }
-    bool isCollapsed() const { return m_collapsed; }
+    bool isCollapsed() const;
     void setCollapsed(bool collapsed);
 
-    // Places in viewport coordinates, for drawing, hit tests and tests; an entry of a
-    // collapsed category has an empty rectangle.
+    // Places in viewport coordinates; an entry of a collapsed category has an empty rectangle.
     QRect headerRect() const;
     QRect itemRect(int index) const;
     int itemAt(const QPoint &pos) const;
@@ -52,35 +58,27 @@ public:
     TColor HotButtonColor = 15717318;
     int ButtonHeight = 24;
 
-signals:
-    void selectionChanged(int index);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    int contentHeight() const;
-    void updateScrollBar();
     void setHot(int index);
-    void paintItem(QPainter &painter, int index);
+    int entryRow(const QModelIndex &index) const;
 
+    QStandardItemModel m_model;
     const TImageList *m_images = nullptr;
-    QString m_caption;
     TColor m_color = clWindow;
     std::vector<Item> m_items;
-    bool m_collapsed = false;
-    int m_selected = -1;
     int m_hot = -1;
-    int m_pressed = -1;
 };
-
-// Screen readers see the panel as a list whose entries are named by their captions.
-void installCategoryButtonsAccessibility();

@@ -6,15 +6,16 @@
 #include "platform/CategoryButtons.h"
 #include "platform/Exception.h"
 #include "platform/LinkOpener.h"
+#include "platform/MainMenu.h"
 #include "platform/MessageBox.h"
 #include "platform/RichEdit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDir>
-#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -48,6 +49,60 @@ QString viewText()
     return MainForm->JvRichEdit1->toPlainText();
 }
 
+// Presses keys as a person does, each to whatever has the keyboard: a space between presses,
+// "Alt" alone for a lone Alt, other names as shortcuts are written ("Alt+Ф", "Ctrl+Q", "End").
+void pressKeys(const QString &keys)
+{
+    for (const QString &name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QCoreApplication::processEvents();
+        // The offscreen platform leaves no window active once a menu closes; a window manager
+        // hands the activation back to the window the menu belonged to.
+        if (!QApplication::activePopupWidget() && !QApplication::activeWindow())
+            MainForm->activateWindow();
+        QWidget *target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
+        QVERIFY2(target, qPrintable(QStringLiteral("nothing has the keyboard before ") + name));
+        if (name == QLatin1String("Alt")) {
+            // Modifiers as held before each event, as the window system gives them.
+            QTest::simulateEvent(target, true, Qt::Key_Alt, Qt::NoModifier, {}, false);
+            QTest::simulateEvent(target, false, Qt::Key_Alt, Qt::AltModifier, {}, false);
+            continue;
+        }
+        const QKeyCombination combination = QKeySequence(name)[0];
+        QVERIFY2(combination.key() != Qt::Key_unknown, qPrintable(name));
+        const bool typed = combination.keyboardModifiers() == Qt::NoModifier &&
+                           combination.key() >= Qt::Key_Space && combination.key() < 0x10000 &&
+                           name.size() == 1;
+        QTest::sendKeyEvent(QTest::Click, target, combination.key(),
+                            typed ? name.toLower() : QString(), combination.keyboardModifiers());
+    }
+}
+
+// Where the keyboard is: an open menu by its name, the menu bar with its highlighted menu,
+// the contents panel with its current item, or the focused widget's name.
+QString keyboardPlace()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->objectName();
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("nothing");
+    if (focus == MainForm->MainMenu1) {
+        const QAction *active = MainForm->MainMenu1->activeAction();
+        return QStringLiteral("MainMenu1/") +
+               (active && active->menu() ? active->menu()->objectName() : QStringLiteral("-"));
+    }
+    if (focus == MainForm->CategoryButtons1) {
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        const QModelIndex current = panel->currentIndex();
+        return QStringLiteral("CategoryButtons1/") + (current == panel->categoryIndex()
+                                                          ? panel->categoryCaption()
+                                                          : QString::number(current.row()));
+    }
+    return focus->objectName();
+}
+
 } // namespace
 
 class TestMainForm : public QObject
@@ -59,6 +114,10 @@ private:
     QList<MessageBoxRequest> m_boxes;
     int m_answer = IDYES;
     QList<QUrl> m_opened;
+    // The modal windows shown, by name, each with whether it was the modal one when it showed.
+    QStringList m_shown;
+    QList<bool> m_shownModal;
+    QList<int> m_boxesBeforeShow;
 
 private slots:
     void initTestCase()
@@ -82,6 +141,10 @@ private slots:
         Application->CreateForm(AboutForm);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        TestForm->installEventFilter(this);
+        AboutForm->installEventFilter(this);
     }
 
     void init()
@@ -89,6 +152,9 @@ private slots:
         QVERIFY(QDir::setCurrent(m_course.path()));
         m_boxes.clear();
         m_opened.clear();
+        m_shown.clear();
+        m_shownModal.clear();
+        m_boxesBeforeShow.clear();
         m_answer = IDYES;
     }
 
@@ -273,8 +339,8 @@ private slots:
         const QPoint at = view->viewport()->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Keyboard, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
-        QCOMPARE(enabled.size(), 2);   // copy and select all
-        QCOMPARE(disabled.size(), 4);  // undo, cut, paste, delete
+        QCOMPARE(enabled.size(), 2);  // copy and select all
+        QCOMPARE(disabled.size(), 4); // undo, cut, paste, delete
         QCOMPARE(view->toPlainText(), QStringLiteral("Текст урока"));
     }
 
@@ -293,8 +359,10 @@ private slots:
         QTest::addColumn<QString>("href");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("left") << "https://example.com/a" << int(Qt::LeftButton) << "https://example.com/a";
-        QTest::newRow("right") << "https://example.com/a" << int(Qt::RightButton) << "https://example.com/a";
+        QTest::newRow("left") << "https://example.com/a" << int(Qt::LeftButton)
+                              << "https://example.com/a";
+        QTest::newRow("right") << "https://example.com/a" << int(Qt::RightButton)
+                               << "https://example.com/a";
         QTest::newRow("www") << "www.example.ru" << int(Qt::LeftButton) << "http://www.example.ru";
         QTest::newRow("local path") << "/usr/bin/xterm" << int(Qt::LeftButton) << "";
         QTest::newRow("file url") << "file:///etc/passwd" << int(Qt::RightButton) << "";
@@ -348,12 +416,14 @@ private slots:
     void pressOnALinkAndReleaseElsewhereOpensNothing()
     {
         TRichEdit *view = MainForm->JvRichEdit1;
-        view->setHtml(QStringLiteral("<p><a href=\"https://example.com\">ссылка</a></p><p>дальше текст</p>"));
+        view->setHtml(
+            QStringLiteral("<p><a href=\"https://example.com\">ссылка</a></p><p>дальше текст</p>"));
         QTextCursor cursor(view->document());
         cursor.setPosition(2);
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
         cursor.setPosition(12);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                            view->cursorRect(cursor).center());
         QVERIFY(m_opened.isEmpty());
     }
 
@@ -369,46 +439,316 @@ private slots:
         QFETCH(int, answer);
         clickEntry(0);
         m_answer = answer;
-        bool shown = false;
-        TestForm->installEventFilter(this);
-        connect(this, &TestMainForm::testShown, this, [&shown] { shown = true; });
         clickEntry(9);
-        disconnect(this, &TestMainForm::testShown, nullptr, nullptr);
-        TestForm->removeEventFilter(this);
-
-        QCOMPARE(m_boxes.size(), 1);
+        QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Перейти к выполнению теста?"));
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Тест"));
         QCOMPARE(m_boxes[0].style, unsigned(MB_ICONQUESTION | MB_YESNO));
         QCOMPARE(m_boxes[0].owner, MainForm);
-        QVERIFY(!shown);
+        QTest::qWait(20);
+        QVERIFY(m_shown.isEmpty());
         QCOMPARE(viewText(), QStringLiteral("Урок 0vvedeniye.rtf"));
     }
 
     void acceptingTheTestShowsItModally()
     {
         clickEntry(0);
-        bool wasModal = false;
-        QTimer::singleShot(0, this, [&wasModal] {
-            wasModal = TestForm->isVisible() && QApplication::activeModalWidget() == TestForm;
-            TestForm->close();
-        });
         clickEntry(9);
-        QVERIFY(wasModal);
-        QVERIFY(!TestForm->isVisible());
+        QTRY_COMPARE(m_shown, QStringList{QStringLiteral("TestForm")});
+        QCOMPARE(m_shownModal, QList<bool>{true});
+        QCOMPARE(m_boxesBeforeShow, QList<int>{1}); // the question came first
+        QTRY_VERIFY(!TestForm->isVisible());
         QCOMPARE(viewText(), QStringLiteral("Урок 0vvedeniye.rtf"));
     }
 
-    void accessibleNames()
+    // A quick second press while the first waits to run opens one question, not two.
+    void aSecondPressWhileTheTestIsComingIsIgnored()
     {
-        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(MainForm->CategoryButtons1);
-        QVERIFY(panel);
-        QCOMPARE(panel->childCount(), 10);
-        QCOMPARE(panel->child(1)->text(QAccessible::Name), QStringLiteral("Экранный интерфейс Microsoft Excel"));
-        QCOMPARE(panel->child(9)->text(QAccessible::Name), QStringLiteral("Проверочный тест"));
-        QVERIFY(!MainForm->JvRichEdit1->accessibleName().isEmpty());
-        QCOMPARE(MainForm->N4->text(), QStringLiteral("Выход"));
-        QCOMPARE(MainForm->N3->text(), QStringLiteral("О программе"));
+        MainForm->CategoryButtons1->click(9);
+        MainForm->CategoryButtons1->click(9);
+        QTRY_COMPARE(m_shown.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_shown.size(), 1);
+    }
+
+    void keyboardReachesEverything_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<int>("answer");
+
+        const QString panel = QStringLiteral("CategoryButtons1/Содержание");
+        QTest::newRow("F10") << panel << "F10"
+                             << "MainMenu1/N1"
+                             << "" << 0;
+        QTest::newRow("lone Alt") << panel << "Alt"
+                                  << "MainMenu1/N1"
+                                  << "" << 0;
+        QTest::newRow("Alt, right") << panel << "Alt Right"
+                                    << "MainMenu1/N2"
+                                    << "" << 0;
+        QTest::newRow("Alt, left wraps") << panel << "Alt Left"
+                                         << "MainMenu1/N2"
+                                         << "" << 0;
+        QTest::newRow("Alt, down opens") << panel << "Alt Down"
+                                         << "N1"
+                                         << "" << 0;
+        QTest::newRow("F10, Enter opens") << panel << "F10 Return"
+                                          << "N1"
+                                          << "" << 0;
+        QTest::newRow("Alt twice leaves") << panel << "Alt Alt" << panel << "" << 0;
+        QTest::newRow("F10 twice leaves") << panel << "F10 F10" << panel << "" << 0;
+        QTest::newRow("F10, Esc leaves") << panel << "F10 Esc" << panel << "" << 0;
+        QTest::newRow("Alt from the view") << "JvRichEdit1"
+                                           << "Alt Esc"
+                                           << "JvRichEdit1"
+                                           << "" << 0;
+        QTest::newRow("Alt+Ф") << panel << "Alt+Ф"
+                               << "N1"
+                               << "" << 0;
+        QTest::newRow("Alt+С") << panel << "Alt+С"
+                               << "N2"
+                               << "" << 0;
+        QTest::newRow("menu, right") << panel << "Alt+Ф Right"
+                                     << "N2"
+                                     << "" << 0;
+        QTest::newRow("menu, Esc to the bar") << panel << "Alt+Ф Esc"
+                                              << "MainMenu1/N1"
+                                              << "" << 0;
+        QTest::newRow("menu, Esc twice") << panel << "Alt+Ф Esc Esc" << panel << "" << 0;
+        QTest::newRow("About by Enter") << panel << "Alt+С Return" << panel << "AboutForm" << 0;
+        QTest::newRow("About by letter") << panel << "Alt+С О" << panel << "AboutForm" << 0;
+        QTest::newRow("About from F10")
+            << panel << "F10 Left Down Return" << panel << "AboutForm" << 0;
+        QTest::newRow("About from the view") << "JvRichEdit1"
+                                             << "Alt+С Return"
+                                             << "JvRichEdit1"
+                                             << "AboutForm" << 0;
+        QTest::newRow("Tab into the contents") << "JvRichEdit1"
+                                               << "Tab" << panel << "" << 0;
+        QTest::newRow("down to the first entry") << "JvRichEdit1"
+                                                 << "Tab Down"
+                                                 << "CategoryButtons1/0"
+                                                 << "" << 0;
+        QTest::newRow("End") << panel << "End"
+                             << "CategoryButtons1/9"
+                             << "" << 0;
+        QTest::newRow("End, Home") << panel << "End Home" << panel << "" << 0;
+        QTest::newRow("Page Down") << panel << "PgDown"
+                                   << "CategoryButtons1/9"
+                                   << "" << 0;
+        QTest::newRow("Page Up") << panel << "End PgUp" << panel << "" << 0;
+        QTest::newRow("up stops at the top") << panel << "Up Up" << panel << "" << 0;
+        QTest::newRow("down stops at the bottom") << panel << "End Down"
+                                                  << "CategoryButtons1/9"
+                                                  << "" << 0;
+        QTest::newRow("type a first letter") << panel << "Л"
+                                             << "CategoryButtons1/8"
+                                             << "" << 0;
+        QTest::newRow("type it again") << panel << "П П"
+                                       << "CategoryButtons1/7"
+                                       << "" << 0;
+        QTest::newRow("Enter opens a lesson") << panel << "Down Down Return"
+                                              << "CategoryButtons1/1"
+                                              << "Урок 2.rtf" << 0;
+        QTest::newRow("Enter on the test, No") << panel << "End Return"
+                                               << "CategoryButtons1/9"
+                                               << "?" << int(IDNO);
+        QTest::newRow("Enter on the test, Yes") << panel << "End Enter"
+                                                << "CategoryButtons1/9"
+                                                << "?TestForm" << int(IDYES);
+        QTest::newRow("Esc in the contents") << panel << "End Esc"
+                                             << "CategoryButtons1/9"
+                                             << "" << 0;
+    }
+    void keyboardReachesEverything()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, place);
+        QFETCH(QString, opened);
+        QFETCH(int, answer);
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        panel->keyboardSearch({}); // typing starts afresh
+        panel->setCurrentIndex({});
+        panel->setSelectedIndex(-1);
+        MainForm->JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
+        if (start.startsWith(QLatin1String("CategoryButtons1"))) {
+            panel->setFocus(Qt::TabFocusReason);
+            panel->setCurrentIndex(panel->categoryIndex());
+        } else
+            MainForm->findChild<QWidget *>(start)->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(keyboardPlace(), start);
+        m_answer = answer;
+
+        pressKeys(keys);
+        QTest::qWait(20); // whatever a key sets off runs now
+        if (!QApplication::activePopupWidget() && !QApplication::activeWindow())
+            MainForm->activateWindow();
+
+        const bool asks = opened.startsWith(QLatin1Char('?'));
+        const QString window = asks ? opened.mid(1) : opened;
+        QCOMPARE(m_boxes.size(), asks ? 1 : 0);
+        if (asks)
+            QCOMPARE(m_boxes[0].text, QStringLiteral("Перейти к выполнению теста?"));
+        if (window.startsWith(QStringLiteral("Урок"))) {
+            QCOMPARE(viewText(), window);
+            QVERIFY(m_shown.isEmpty());
+        } else {
+            QCOMPARE(m_shown.join(QLatin1Char(',')), window);
+            QCOMPARE(m_shownModal, QList<bool>(m_shown.size(), true));
+            QTRY_VERIFY(!AboutForm->isVisible() && !TestForm->isVisible());
+        }
+        QTRY_COMPARE(keyboardPlace(), place);
+
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QApplication::focusWidget() == MainForm->MainMenu1)
+            pressKeys(QStringLiteral("Esc"));
+    }
+
+    void keysOnTheCategoryFoldIt_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Enter") << "Return" << true << "CategoryButtons1/Содержание";
+        QTest::newRow("Enter twice") << "Return Return" << false << "CategoryButtons1/Содержание";
+        QTest::newRow("Space") << "Space" << true << "CategoryButtons1/Содержание";
+        QTest::newRow("Left") << "Left" << true << "CategoryButtons1/Содержание";
+        QTest::newRow("Left, Right") << "Left Right" << false << "CategoryButtons1/Содержание";
+        QTest::newRow("from an entry") << "Down Left Left" << true << "CategoryButtons1/Содержание";
+        QTest::newRow("folded, End") << "Return End" << true << "CategoryButtons1/Содержание";
+    }
+    void keysOnTheCategoryFoldIt()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, collapsed);
+        QFETCH(QString, place);
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        panel->setCollapsed(false);
+        panel->setCurrentIndex(panel->categoryIndex());
+        panel->setFocus(Qt::TabFocusReason);
+        pressKeys(keys);
+        QCOMPARE(panel->isCollapsed(), collapsed);
+        QCOMPARE(keyboardPlace(), place);
+        QVERIFY(m_boxes.isEmpty());
+        panel->setCollapsed(false);
+    }
+
+    // A screen reader's press returns at once; the window it opens then shows, modally.
+    void accessibilityPressReturnsBeforeTheWindowCloses()
+    {
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(MainForm->N2);
+        QVERIFY(menu);
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->text(QAccessible::Name) == QStringLiteral("О программе"))
+                item = menu->child(i);
+        QVERIFY(item);
+        QVERIFY(item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(m_shown.isEmpty()); // back here before the window even showed
+        QTRY_COMPARE(m_shown, QStringList{QStringLiteral("AboutForm")});
+        QCOMPARE(m_shownModal, QList<bool>{true});
+        QTRY_VERIFY(!AboutForm->isVisible());
+    }
+
+    // The same for the test entry, pressed with Enter: the question first, then the window.
+    void testEntryReturnsBeforeTheWindowCloses()
+    {
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        panel->setFocus(Qt::TabFocusReason);
+        panel->setSelectedIndex(9);
+        QTest::keyClick(panel, Qt::Key_Return);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_shown.isEmpty());
+        QTRY_COMPARE(m_shown, QStringList{QStringLiteral("TestForm")});
+        QCOMPARE(m_boxesBeforeShow, QList<int>{1});
+        QCOMPARE(m_shownModal, QList<bool>{true});
+    }
+
+    void accessibleEntriesComeFromTheView()
+    {
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        panel->setFocus(Qt::TabFocusReason);
+        panel->setSelectedIndex(3);
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(tree);
+        QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Содержание"));
+        QStringList names;
+        QList<QAccessible::State> states;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (QAccessibleInterface *child = tree->child(i);
+                child->role() == QAccessible::TreeItem) {
+                names << child->text(QAccessible::Name);
+                states << child->state();
+            }
+        const QStringList expected = {
+            QStringLiteral("Содержание"),
+            QStringLiteral("Введение"),
+            QStringLiteral("Экранный интерфейс Microsoft Excel"),
+            QStringLiteral("Основные элементы электронной таблицы"),
+            QStringLiteral("Создание рабочей книги"),
+            QStringLiteral("Выполнение операций с книгами"),
+            QStringLiteral("Операции с листами рабочей книги"),
+            QStringLiteral("Печать таблицы Excel"),
+            QStringLiteral("Печать рабочих листов книги Excel"),
+            QStringLiteral("Литература"),
+            QStringLiteral("Проверочный тест"),
+        };
+        QCOMPARE(names, expected);
+        QVERIFY(states[0].expandable && states[0].expanded);
+        QVERIFY(states[4].selected && states[4].focused);
+        QVERIFY(states[1].selectable && !states[1].selected && !states[1].focused);
+
+        panel->setCollapsed(true);
+        int visibleItems = 0;
+        for (int i = 0; i < tree->childCount(); ++i)
+            visibleItems += tree->child(i)->role() == QAccessible::TreeItem;
+        QCOMPARE(visibleItems, 1);
+        panel->setCollapsed(false);
+    }
+
+    // Captions read as given: the letter marked for the keyboard adds no stray "&".
+    void menuCaptionsReadAsGiven_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("N1") << "N1"
+                            << "Файл";
+        QTest::newRow("N4") << "N4"
+                            << "Выход";
+        QTest::newRow("N2") << "N2"
+                            << "Справка";
+        QTest::newRow("N3") << "N3"
+                            << "О программе";
+    }
+    void menuCaptionsReadAsGiven()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QAction *action = MainForm->findChild<QAction *>(item);
+        if (auto *menu = MainForm->findChild<QMenu *>(item))
+            action = menu->menuAction();
+        QVERIFY(action);
+        QCOMPARE(action->iconText(), caption);
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), caption);
+        QCOMPARE(action->text().count(QLatin1Char('&')), 1);
+
+        QWidget *owner = action->menu()
+                             ? static_cast<QWidget *>(MainForm->MainMenu1)
+                             : static_cast<QWidget *>(action->associatedObjects().constFirst());
+        QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(owner);
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i)
+            names << parent->child(i)->text(QAccessible::Name);
+        QVERIFY2(names.contains(caption), qPrintable(names.join(QLatin1Char(','))));
     }
 
     void exceptionInAHandlerIsShownAndTheLoopGoesOn_data()
@@ -491,29 +831,59 @@ private slots:
         QVERIFY(stillRunning);
     }
 
-    // The last two end the event loop the way a person ends the program.
-    void exitMenuEndsTheProgram()
+    // The last test ends the event loop each way a person ends the program.
+    void everyWayOutEndsTheProgram_data()
     {
-        QTimer::singleShot(0, MainForm->N4, &QAction::trigger);
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu item") << "N4";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("Ctrl+Q") << "Ctrl+Q";
+        QTest::newRow("menu by keyboard") << "Alt+Ф Return";
+        QTest::newRow("menu letter") << "Alt+Ф В";
+        QTest::newRow("menu from F10") << "F10 Down Return";
+    }
+    void everyWayOutEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        QTimer::singleShot(0, MainForm, [how] {
+            if (how == QLatin1String("N4")) {
+                MainForm->N4->trigger();
+            } else if (how == QLatin1String("close")) {
+                MainForm->close();
+            } else {
+                QVERIFY(QTest::qWaitForWindowActive(MainForm));
+                MainForm->CategoryButtons1->setFocus();
+                pressKeys(how);
+            }
+        });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, this, [] { QApplication::exit(1); });
+        stuck.start(5000);
         QCOMPARE(Application->Guard([] { Application->Run(); }), 0);
+        QVERIFY2(stuck.isActive(), "the program did not end");
         QVERIFY(!MainForm->isVisible());
     }
-
-    void closingTheWindowEndsTheProgram()
-    {
-        QTimer::singleShot(0, MainForm, &QWidget::close);
-        QCOMPARE(Application->Guard([] { Application->Run(); }), 0);
-        QVERIFY(!MainForm->isVisible());
-    }
-
-signals:
-    void testShown();
 
 protected:
+    // A modal window is noted as it shows and then closed as a person closes it: the About
+    // window with its OK button, the test window with the title bar's close button.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == TestForm && event->type() == QEvent::Show)
-            emit testShown();
+        if (event->type() == QEvent::Show && (watched == TestForm || watched == AboutForm)) {
+            auto *window = static_cast<QWidget *>(watched);
+            QTimer::singleShot(0, this, [this, window] {
+                if (!window->isVisible())
+                    return;
+                m_shown << window->objectName();
+                m_shownModal << (QApplication::activeModalWidget() == window);
+                m_boxesBeforeShow << int(m_boxes.size());
+                if (window == AboutForm)
+                    QTest::mouseClick(AboutForm->Button1, Qt::LeftButton);
+                else
+                    window->close();
+            });
+        }
         return false;
     }
 };
