@@ -164,6 +164,10 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
 
     const bool yesNo = (style & 0x0F) == MB_YESNO;
     QMessageBox box(owner);
+    // Modal to its owner alone, as the platform's box is: closing it hands the owner back
+    // its own modality instead of recomputing every window's blocked state.
+    if (owner)
+        box.setWindowModality(Qt::WindowModal);
     box.setStyle(new BoxStyle(&box));
     box.setWindowTitle(caption);
     box.setText(text);

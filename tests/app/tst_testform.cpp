@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -166,6 +167,7 @@ private slots:
     void anythingButYesChangesNothing();
     void answersChangedAfterTheCheckChangeNothing();
     void closingAndReopeningKeepsEverything();
+    void closeRightAfterTheBoxHidesTheWindow();
     void keyboardReachesAndTogglesEveryOption();
     void noToTheTestQuestionNeverShowsTheTest_data();
     void noToTheTestQuestionNeverShowsTheTest();
@@ -562,6 +564,74 @@ void TestFormTest::closingAndReopeningKeepsEverything()
     QCOMPARE(form.Label10->text(), line);
     QVERIFY(form.Label10->isVisibleTo(&form));
     QVERIFY(!form.Button1->isEnabled());
+}
+
+// Records whether the window was last told it is blocked by another modal window.
+class BlockedWatcher : public QObject
+{
+public:
+    bool blocked = false;
+    int unblocks = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        if (event->type() == QEvent::WindowUnblocked) {
+            blocked = false;
+            ++unblocks;
+        }
+        return false;
+    }
+};
+
+// A real "Вы уверены?" box, answered Yes; then an answer changes and the window is asked
+// to close at once. The closed box must leave nothing that still counts the window as
+// blocked, or the window manager's close request would be dropped.
+void TestFormTest::closeRightAfterTheBoxHidesTheWindow()
+{
+    TTestForm form;
+    BlockedWatcher watcher;
+    form.installEventFilter(&watcher);
+    bool boxSeen = false;
+    bool blockedAfterBox = true;
+    QWindow *modalAfterBox = nullptr;
+    QWidget *modalWidgetAfterBox = nullptr;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &form, [&form] { form.hide(); });
+    QTimer::singleShot(0, &form, [&] {
+        watchdog.start(5000);
+        option(form, "RadioButton4")->click();
+        QTimer::singleShot(0, &form, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            boxSeen = box && box->parent() == &form && watcher.blocked;
+            if (box)
+                box->button(QMessageBox::Yes)->click();
+        });
+        form.Button1->click();
+        // The box has closed and the check has run; nothing has been processed since.
+        blockedAfterBox = watcher.blocked;
+        modalAfterBox = QGuiApplication::modalWindow();
+        modalWidgetAfterBox = QApplication::activeModalWidget();
+        option(form, "RadioButton1")->click();
+        // What Qt does with the window manager's request: drop it while the window is
+        // blocked, else send the window a close event.
+        if (!watcher.blocked) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form.windowHandle(), &close);
+        }
+    });
+    form.ShowModal();
+    QVERIFY(boxSeen);
+    QVERIFY(watcher.unblocks >= 1);
+    QVERIFY(!blockedAfterBox);
+    QCOMPARE(modalAfterBox, form.windowHandle());
+    QCOMPARE(modalWidgetAfterBox, &form);
+    QVERIFY(watchdog.isActive());
+    QVERIFY(form.isHidden());
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRR"));
 }
 
 void TestFormTest::keyboardReachesAndTogglesEveryOption()
