@@ -175,9 +175,14 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
                 : iconKind(style) == MB_ICONERROR  ? QMessageBox::Critical
                                                    : QMessageBox::NoIcon);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-    for (const ButtonLabel &label : kButtonLabels)
-        if (QAbstractButton *button = box.button(label.button))
+    // Plain captions, as the platform's boxes have: the style's little button pictures are
+    // 16-pixel bitmaps that blur when enlarged.
+    for (const ButtonLabel &label : kButtonLabels) {
+        if (QAbstractButton *button = box.button(label.button)) {
             button->setText(QString::fromUtf16(label.text));
+            button->setIcon(QIcon());
+        }
+    }
     fitCaption(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
