@@ -164,8 +164,7 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
 
     const bool yesNo = (style & 0x0F) == MB_YESNO;
     QMessageBox box(owner);
-    // Modal to its owner alone, as the platform's box is: closing it hands the owner back
-    // its own modality instead of recomputing every window's blocked state.
+    // Modal to its owner alone, as the platform's box is, rather than to the whole program.
     if (owner)
         box.setWindowModality(Qt::WindowModal);
     box.setStyle(new BoxStyle(&box));
