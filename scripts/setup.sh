@@ -1,23 +1,30 @@
-# Shared by scripts/run and scripts/test: install what the build needs, then configure and build.
-# Sourced, not run: it sets ROOT and BUILD for the caller.
+# Shared by scripts/run and scripts/test. Sourced, not run: it sets ROOT and BUILD and offers
+# install_packages (whatever of the lists given is missing) and build (configure, then build).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
-PACKAGES=(
+# Building and running the program: the compiler, Qt, and the faces its windows ask for.
+RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
-    libbenchmark-dev python3
-    clang-14 libclang-rt-14-dev unrtf
+)
+
+# Testing besides: the lesson generator's tests, the benchmark library and unrtf to compare
+# with, clang and its fuzzer runtime, and the validators of the packaging files.
+TEST_PACKAGES=(
+    python3 libbenchmark-dev unrtf
+    clang-14 libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
+install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    ((${#missing[@]})) || return 0
     if [[ $(id -u) -eq 0 ]]; then
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq
@@ -26,9 +33,11 @@ if ((${#missing[@]})); then
         echo "Missing packages; run as root: apt-get install -y ${missing[*]}" >&2
         exit 1
     fi
-fi
+}
 
-werror=OFF
-[[ "${CI:-}" == "true" ]] && werror=ON
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTRAVIN_WERROR=$werror >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+build() { # [cmake --build arguments...]
+    local werror=OFF
+    [[ "${CI:-}" == "true" ]] && werror=ON
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTRAVIN_WERROR=$werror >/dev/null
+    cmake --build "$BUILD" -j "$(nproc)" "$@"
+}

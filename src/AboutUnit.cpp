@@ -26,10 +26,17 @@ struct ControlLayout
     QRect place;
     const char16_t *content;
     void (TAboutForm::*onClick)(QObject *sender);
+    // What a screen reader says for a control that shows no text of its own.
+    const char16_t *accessibleName = nullptr;
 };
 
 const ControlLayout kLayout[] = {
-    {"Image1", ControlClass::Image, {8, 8, 122, 126}, u":/images/about.png", nullptr},
+    {"Image1",
+     ControlClass::Image,
+     {8, 8, 122, 126},
+     u":/images/about.png",
+     nullptr,
+     u"Глобус над раскрытой книгой с пером"},
     {"Label1",
      ControlClass::Label,
      {144, 8, 225, 41},
@@ -76,6 +83,8 @@ QWidget *buildControl(TAboutForm *form, const ControlLayout &layout)
     }
     }
     control->setObjectName(QLatin1String(layout.name));
+    if (layout.accessibleName)
+        control->setAccessibleName(QString::fromUtf16(layout.accessibleName));
     return control;
 }
 } // namespace

@@ -10,10 +10,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 TTestForm *TestForm = nullptr;
@@ -112,11 +115,17 @@ const AnswerOption kOptions[] = {
     {9, "CheckBox8", Kind::Check, 72, 121, 17, u"Через меню Файл", 0, OneLine},
 };
 
-// A captionless group: a thin frame over its own colour, which fills the whole box.
+// A captionless group: a thin frame over its own colour, which fills the whole box. Once
+// the check has coloured it, a tick or a cross in its corner says the same to those who
+// cannot tell the two colours apart.
 class TGroupBox : public QGroupBox
 {
 public:
     using QGroupBox::QGroupBox;
+
+    // Where the mark goes: the bottom right corner, which no question or caption reaches
+    // and where it is not read as marking one option.
+    QRect markRect() const { return QRect(width() - 16, height() - 16, 13, 13); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -124,8 +133,38 @@ protected:
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const TColor verdict = color(this);
+        if (verdict == clLime || verdict == clRed)
+            drawMark(painter, markRect(), verdict == clLime);
+    }
+
+private:
+    static void drawMark(QPainter &painter, const QRectF &box, bool right)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(
+            QPen(Qt::black, box.width() / 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const auto at = [&box](qreal x, qreal y) {
+            return QPointF(box.x() + x * box.width(), box.y() + y * box.height());
+        };
+        if (right) {
+            const QPointF tick[] = {at(0.12, 0.55), at(0.4, 0.85), at(0.9, 0.15)};
+            painter.drawPolyline(tick, 3);
+        } else {
+            painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
+            painter.drawLine(at(0.85, 0.15), at(0.15, 0.85));
+        }
     }
 };
+
+// What a screen reader says of a group: its question, and after the check the verdict.
+void announceVerdict(QGroupBox *group, const QString &question)
+{
+    const QString verdict =
+        color(group) == clLime ? QStringLiteral("верно") : QStringLiteral("неверно");
+    group->setAccessibleName(question + QStringLiteral(" — ") + verdict);
+    group->setAccessibleDescription(verdict);
+}
 
 // A radio button whose caption may wrap onto further lines, which QRadioButton cannot do.
 class TRadioButton : public QRadioButton
@@ -181,6 +220,69 @@ protected:
 
 private:
     Wrap m_wrap;
+};
+
+// The distance between lines the font's designers meant: the horizontal header's ascent,
+// descent and gap. Some faces (Wine's Tahoma among them) ask for much tighter typographic
+// metrics, which Qt follows, leaving wrapped lines touching each other.
+qreal normalLineSpacing(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.fontTable("hhea");
+    if (hhea.size() < 10 || raw.unitsPerEm() <= 0)
+        return metrics.lineSpacing();
+    const auto field = [&hhea](int offset) {
+        return qint16(quint16(quint8(hhea[offset]) << 8 | quint8(hhea[offset + 1])));
+    };
+    const qreal units = field(4) - field(6) + field(8); // ascender - descender + line gap
+    return std::max(metrics.lineSpacing(), std::round(units * raw.pixelSize() / raw.unitsPerEm()));
+}
+
+// A question: word-wrapped at its width, lines at the font's normal spacing, its height
+// following the text (AutoSize) from the same top.
+class TQuestionLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(layOut(width) * normalLineSpacing(font())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        layOut(width());
+        m_layout.draw(&painter, QPointF());
+    }
+
+private:
+    // Breaks the text into lines of the width, each in the middle of its slot; returns
+    // the number of lines.
+    int layOut(int width) const
+    {
+        const qreal spacing = normalLineSpacing(font());
+        m_layout.setText(text());
+        m_layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        m_layout.setTextOption(option);
+        int count = 0;
+        m_layout.beginLayout();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, count++ * spacing + (spacing - line.height()) / 2));
+        }
+        m_layout.endLayout();
+        return count;
+    }
+
+    mutable QTextLayout m_layout;
 };
 
 QString resultLine(const TTestForm::Points &points)
@@ -244,7 +346,7 @@ void TTestForm::buildQuestions()
         group->setAccessibleName(QString::fromUtf16(g.question));
         setColor(group, clWhite);
 
-        auto *label = new QLabel(QString::fromUtf16(g.question), group);
+        auto *label = new TQuestionLabel(QString::fromUtf16(g.question), group);
         label->setObjectName(QStringLiteral("Label%1").arg(number));
         // Our fonts run a few pixels wider than those the design widths were fitted to; a
         // label may fill its group's inner width so that a one-line question stays on one line.
@@ -302,6 +404,8 @@ TTestForm::Points TTestForm::CheckAnswers()
             points.scored += boxPoints;
             setColor(group, clLime);
         }
+        if (auto *question = qobject_cast<QLabel *>(options.value(0)))
+            announceVerdict(group, question->text());
     }
     return points;
 }

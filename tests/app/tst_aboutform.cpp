@@ -1,6 +1,7 @@
 #include "AboutUnit.h"
 #include "platform/Application.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -86,13 +87,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken"); // what a screen reader says for the control
         // A height of 0 stands for "follows the text" (word-wrapped labels).
-        QTest::newRow("Image1") << "Image1" << QRect(8, 8, 122, 126) << QString();
-        QTest::newRow("Label1") << "Label1" << QRect(144, 8, 225, 0)
-                                << QStringLiteral("Электронное учебное пособие \"Зелтравин\"");
-        QTest::newRow("Label2") << "Label2" << QRect(144, 71, 136, 0)
-                                << QStringLiteral("Разработчик: Ормелд");
-        QTest::newRow("Button1") << "Button1" << QRect(290, 110, 75, 25) << "OK";
+        const QString title = QStringLiteral("Электронное учебное пособие \"Зелтравин\"");
+        const QString author = QStringLiteral("Разработчик: Ормелд");
+        QTest::newRow("Image1") << "Image1" << QRect(8, 8, 122, 126) << QString()
+                                << QStringLiteral("Глобус над раскрытой книгой с пером");
+        QTest::newRow("Label1") << "Label1" << QRect(144, 8, 225, 0) << title << title;
+        QTest::newRow("Label2") << "Label2" << QRect(144, 71, 136, 0) << author << author;
+        QTest::newRow("Button1") << "Button1" << QRect(290, 110, 75, 25) << "OK"
+                                 << "OK";
     }
 
     void controls()
@@ -100,8 +104,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, place);
         QFETCH(QString, text);
+        QFETCH(QString, spoken);
         auto *control = AboutForm->findChild<QWidget *>(name);
         QVERIFY(control);
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), spoken);
         QCOMPARE(control->pos(), place.topLeft());
         QCOMPARE(control->width(), place.width());
         if (place.height() > 0)

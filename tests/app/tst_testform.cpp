@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -68,6 +69,42 @@ QString verdicts(const TTestForm &form)
     return letters;
 }
 
+// One letter per group from what a screen reader is told: G "верно", R "неверно", '-' no
+// verdict yet; '!' when the group's name no longer starts with its question.
+QString spokenVerdicts(const TTestForm &form)
+{
+    QString letters;
+    for (QGroupBox *group : groupsOf(form)) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(group);
+        const QString name = spoken->text(QAccessible::Name);
+        const QString description = spoken->text(QAccessible::Description);
+        const QString question = qobject_cast<QLabel *>(group->children().value(0))->text();
+        if (description.isEmpty())
+            letters += name == question ? u'-' : u'?';
+        else if (description == QStringLiteral("верно") && name.endsWith(description))
+            letters += u'G';
+        else if (description == QStringLiteral("неверно") && name.endsWith(description))
+            letters += u'R';
+        else
+            letters += u'?';
+        if (!name.startsWith(question))
+            letters += u'!';
+    }
+    return letters;
+}
+
+// The dark pixels in a group's bottom right corner, where the verdict mark goes, one
+// character per pixel.
+QString cornerMark(QGroupBox *group)
+{
+    const QImage image = group->grab().toImage();
+    QString mask;
+    for (int y = group->height() - 18; y < group->height() - 2; ++y)
+        for (int x = group->width() - 18; x < group->width() - 2; ++x)
+            mask += qGray(image.pixel(x, y)) < 96 ? u'#' : u'.';
+    return mask;
+}
+
 // Answers every message box, recording what was asked.
 struct Answers
 {
@@ -122,11 +159,15 @@ private slots:
     void checkCountsAfresh();
     void radioButtonsExclusiveWithinTheirGroupOnly();
     void verdictColourFillsTheGroup();
+    void verdictMarkNeedsNoColourVision();
+    void verdictIsAnnounced();
+    void questionLinesAtTheFontsNormalSpacing();
     void resultLabelSizesToItsLine();
     void anythingButYesChangesNothing_data();
     void anythingButYesChangesNothing();
     void answersChangedAfterTheCheckChangeNothing();
     void closingAndReopeningKeepsEverything();
+    void closeRightAfterTheBoxHidesTheWindow();
     void keyboardReachesAndTogglesEveryOption();
     void noToTheTestQuestionNeverShowsTheTest_data();
     void noToTheTestQuestionNeverShowsTheTest();
@@ -194,6 +235,7 @@ void TestFormTest::bankInvariants()
     }
     QCOMPARE(possible, 11);
     QCOMPARE(verdicts(form), QString(9, u'W'));
+    QCOMPARE(spokenVerdicts(form), QString(9, u'-'));
     QVERIFY(form.Label10->isHidden());
     QVERIFY(form.Button1->isEnabled());
 }
@@ -254,6 +296,7 @@ void TestFormTest::scoring()
     QCOMPARE(answer.asked[0].caption, QStringLiteral("Проверка ответов"));
     QCOMPARE(answer.asked[0].owner, &form);
     QCOMPARE(verdicts(form), expected);
+    QCOMPARE(spokenVerdicts(form), expected);
     QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: %1 из 11").arg(scored));
     QVERIFY(form.Label10->isVisibleTo(&form));
     QVERIFY(!form.Button1->isEnabled());
@@ -321,6 +364,110 @@ void TestFormTest::verdictColourFillsTheGroup()
         QCOMPARE(backgroundAt(group), QSet<QRgb>{toQColor(clRed).rgb()});
 }
 
+void TestFormTest::verdictMarkNeedsNoColourVision()
+{
+    TTestForm form;
+    const QList<QGroupBox *> groups = groupsOf(form);
+    const QString unmarked = cornerMark(groups[0]);
+    QVERIFY(!unmarked.contains(u'#'));
+    for (QGroupBox *group : groups)
+        QCOMPARE(cornerMark(group), unmarked);
+
+    option(form, "RadioButton4")->click();
+    option(form, "CheckBox5")->click();
+    Answers answer;
+    form.Button1->click();
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRG"));
+
+    // Every group is marked, by a shape that tells right from wrong without its colour:
+    // the same for every right group and for every wrong one.
+    const QString right = cornerMark(groups[0]);
+    const QString wrong = cornerMark(groups[1]);
+    QVERIFY(right.count(u'#') >= 10);
+    QVERIFY(wrong.count(u'#') >= 10);
+    QVERIFY(right != wrong);
+    QCOMPARE(cornerMark(groups[8]), right);
+    for (QGroupBox *group : groups.mid(1, 7))
+        QCOMPARE(cornerMark(group), wrong);
+}
+
+namespace {
+QList<QPair<QObject *, QAccessible::Event>> announced;
+void recordAnnouncement(QAccessibleEvent *event)
+{
+    announced << qMakePair(event->object(), event->type());
+}
+} // namespace
+
+void TestFormTest::verdictIsAnnounced()
+{
+    // Qt delivers accessibility events only through a platform with a bridge for them (xcb
+    // with an AT-SPI bus, Windows); the offscreen one has none. The bridge comes up a
+    // moment after it is first asked for.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        !QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000))
+        QSKIP("no accessibility bridge on this platform");
+
+    TTestForm form;
+    option(form, "RadioButton4")->click();
+    announced.clear();
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler(recordAnnouncement);
+    Answers answer;
+    form.Button1->click();
+    QAccessible::installUpdateHandler(previous);
+
+    for (QGroupBox *group : groupsOf(form)) {
+        const bool told =
+            announced.contains(qMakePair<QObject *>(group, QAccessible::NameChanged)) ||
+            announced.contains(qMakePair<QObject *>(group, QAccessible::DescriptionChanged));
+        QVERIFY2(told, qPrintable(group->objectName()));
+    }
+}
+
+void TestFormTest::questionLinesAtTheFontsNormalSpacing()
+{
+    TTestForm form;
+    QList<QLabel *> questions;
+    for (QGroupBox *group : groupsOf(form))
+        questions << qobject_cast<QLabel *>(group->children().value(0));
+
+    // "1. Microsoft Excel - это" takes one line: its height is the spacing of lines, which
+    // must leave room between them (the face's em plus some 15 %).
+    const int spacing = questions[0]->height();
+    QVERIFY2(spacing >= 1.15 * QFontInfo(questions[0]->font()).pixelSize(),
+             qPrintable(QString::number(spacing)));
+    int multiLine = 0;
+    for (QLabel *question : questions) {
+        QCOMPARE(question->height() % spacing, 0);
+        if (question->height() > spacing)
+            ++multiLine;
+        // The taller lines fit above the options, which keep their places.
+        for (QAbstractButton *o : optionsOf(qobject_cast<QGroupBox *>(question->parent())))
+            QVERIFY2(question->geometry().bottom() < o->y(), qPrintable(question->objectName()));
+    }
+    QVERIFY(multiLine >= 4);
+    QCOMPARE(option(form, "RadioButton16")->geometry(), QRect(24, 34, 41, 17));
+    QCOMPARE(option(form, "RadioButton24")->geometry(), QRect(24, 50, 41, 17));
+
+    // Each line is drawn in its own slot: a two-line question shows ink in both halves.
+    QLabel *two = questions[3];
+    QCOMPARE(two->height(), 2 * spacing);
+    const QImage image = two->grab().toImage();
+    auto inkRows = [&image](int from, int to) {
+        int rows = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    QVERIFY(inkRows(0, spacing) > 0);
+    QVERIFY(inkRows(spacing, 2 * spacing) > 0);
+}
+
 void TestFormTest::resultLabelSizesToItsLine()
 {
     TTestForm form;
@@ -352,6 +499,9 @@ void TestFormTest::anythingButYesChangesNothing()
 
     QCOMPARE(answer.asked.size(), 1);
     QCOMPARE(verdicts(form), QString(9, u'W'));
+    QCOMPARE(spokenVerdicts(form), QString(9, u'-'));
+    for (QGroupBox *group : groupsOf(form))
+        QCOMPARE(cornerMark(group), cornerMark(groupsOf(form).first()));
     QVERIFY(form.Label10->isHidden());
     QVERIFY(form.Label10->text().isEmpty());
     QVERIFY(form.Button1->isEnabled());
@@ -375,6 +525,7 @@ void TestFormTest::answersChangedAfterTheCheckChangeNothing()
 
     QVERIFY(option(form, "RadioButton1")->isChecked());
     QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRG"));
+    QCOMPARE(spokenVerdicts(form), QStringLiteral("GRRRRRRRG"));
     QCOMPARE(form.Label10->text(), line);
     QCOMPARE(answer.asked.size(), 1);
 }
@@ -413,6 +564,74 @@ void TestFormTest::closingAndReopeningKeepsEverything()
     QCOMPARE(form.Label10->text(), line);
     QVERIFY(form.Label10->isVisibleTo(&form));
     QVERIFY(!form.Button1->isEnabled());
+}
+
+// Records whether the window was last told it is blocked by another modal window.
+class BlockedWatcher : public QObject
+{
+public:
+    bool blocked = false;
+    int unblocks = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        if (event->type() == QEvent::WindowUnblocked) {
+            blocked = false;
+            ++unblocks;
+        }
+        return false;
+    }
+};
+
+// A real "Вы уверены?" box, answered Yes; then an answer changes and the window is asked
+// to close at once. The closed box must leave nothing that still counts the window as
+// blocked, or the window manager's close request would be dropped.
+void TestFormTest::closeRightAfterTheBoxHidesTheWindow()
+{
+    TTestForm form;
+    BlockedWatcher watcher;
+    form.installEventFilter(&watcher);
+    bool boxSeen = false;
+    bool blockedAfterBox = true;
+    QWindow *modalAfterBox = nullptr;
+    QWidget *modalWidgetAfterBox = nullptr;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &form, [&form] { form.hide(); });
+    QTimer::singleShot(0, &form, [&] {
+        watchdog.start(5000);
+        option(form, "RadioButton4")->click();
+        QTimer::singleShot(0, &form, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            boxSeen = box && box->parent() == &form && watcher.blocked;
+            if (box)
+                box->button(QMessageBox::Yes)->click();
+        });
+        form.Button1->click();
+        // The box has closed and the check has run; nothing has been processed since.
+        blockedAfterBox = watcher.blocked;
+        modalAfterBox = QGuiApplication::modalWindow();
+        modalWidgetAfterBox = QApplication::activeModalWidget();
+        option(form, "RadioButton1")->click();
+        // What Qt does with the window manager's request: drop it while the window is
+        // blocked, else send the window a close event.
+        if (!watcher.blocked) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form.windowHandle(), &close);
+        }
+    });
+    form.ShowModal();
+    QVERIFY(boxSeen);
+    QVERIFY(watcher.unblocks >= 1);
+    QVERIFY(!blockedAfterBox);
+    QCOMPARE(modalAfterBox, form.windowHandle());
+    QCOMPARE(modalWidgetAfterBox, &form);
+    QVERIFY(watchdog.isActive());
+    QVERIFY(form.isHidden());
+    QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRR"));
 }
 
 void TestFormTest::keyboardReachesAndTogglesEveryOption()
