@@ -34,10 +34,7 @@ public:
                imageFormatAt(*m_view->document(), m_position).isValid();
     }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_view ? m_view->window()->windowHandle() : nullptr;
-    }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
@@ -232,8 +229,8 @@ public:
         return {};
     }
 
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                         int *startOffset, int *endOffset) const override
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
     {
         if (boundaryType != QAccessible::LineBoundary)
             return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset,
@@ -245,8 +242,8 @@ public:
                              int *startOffset, int *endOffset) const override
     {
         if (boundaryType != QAccessible::LineBoundary)
-            return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType,
-                                                              startOffset, endOffset);
+            return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
+                                                              endOffset);
         int start = 0, end = 0;
         lineAround(offset, &start, &end);
         if (start == 0) {
@@ -289,9 +286,9 @@ private:
         offset = std::clamp(offset, 0, characterCount());
         const QTextBlock block = view()->document()->findBlock(offset);
         view()->document()->documentLayout()->blockBoundingRect(block);
-        const QTextLine line =
-            block.layout() ? block.layout()->lineForTextPosition(offset - block.position())
-                           : QTextLine();
+        const QTextLine line = block.layout()
+                                   ? block.layout()->lineForTextPosition(offset - block.position())
+                                   : QTextLine();
         if (!line.isValid()) {
             *startOffset = block.position();
             *endOffset = block.position() + block.length() - 1;

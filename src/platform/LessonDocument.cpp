@@ -75,9 +75,8 @@ qreal cellWidth(const QTextTable &table, const QTextTableCell &cell)
                                             : format.cellPadding();
     };
     width += (cell.columnSpan() - 1) * (format.border() + format.cellSpacing());
-    return std::max<qreal>(
-        0, width - padding(QTextFormat::TableCellLeftPadding) -
-               padding(QTextFormat::TableCellRightPadding));
+    return std::max<qreal>(0, width - padding(QTextFormat::TableCellLeftPadding) -
+                                  padding(QTextFormat::TableCellRightPadding));
 }
 
 // The width a table may take: the page's, or that of the cell holding it.
@@ -175,11 +174,10 @@ qreal availableWidth(const QTextDocument &doc, int position)
     const QTextTable *table = nullptr;
     for (QTextFrame *frame = doc.rootFrame(); frame;) {
         const QList<QTextFrame *> children = frame->childFrames();
-        const auto child = std::lower_bound(
-            children.begin(), children.end(), position,
-            [](const QTextFrame *f, int pos) { return f->lastPosition() < pos; });
-        frame = child != children.end() && (*child)->firstPosition() <= position ? *child
-                                                                                 : nullptr;
+        const auto child =
+            std::lower_bound(children.begin(), children.end(), position,
+                             [](const QTextFrame *f, int pos) { return f->lastPosition() < pos; });
+        frame = child != children.end() && (*child)->firstPosition() <= position ? *child : nullptr;
         if (const auto *inner = qobject_cast<const QTextTable *>(frame))
             table = inner;
     }
@@ -205,9 +203,10 @@ QTextCharFormat formatAt(const QTextDocument &doc, int position)
 qreal naturalWidth(const QTextTable &table)
 {
     const QList<QTextLength> widths = naturalConstraints(table.format());
-    const bool allFixed = !widths.isEmpty() && std::all_of(widths.begin(), widths.end(), [](const QTextLength &w) {
-        return w.type() == QTextLength::FixedLength;
-    });
+    const bool allFixed =
+        !widths.isEmpty() && std::all_of(widths.begin(), widths.end(), [](const QTextLength &w) {
+            return w.type() == QTextLength::FixedLength;
+        });
     return allFixed ? fixedTotal(widths) + tableChrome(table) : 0;
 }
 
@@ -232,8 +231,8 @@ bool fitTables(QTextDocument &doc)
             // As a browser does with percentage widths: each fixed column keeps its share.
             for (QTextLength &width : target)
                 if (width.type() == QTextLength::FixedLength)
-                    width = QTextLength(QTextLength::PercentageLength,
-                                        width.rawValue() * 100 / fixed);
+                    width =
+                        QTextLength(QTextLength::PercentageLength, width.rawValue() * 100 / fixed);
         }
         if (format.columnWidthConstraints() == target)
             continue;

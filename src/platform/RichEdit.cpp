@@ -175,7 +175,7 @@ void TRichEdit::focusInEvent(QFocusEvent *event)
     } else if (event->reason() == Qt::BacktabFocusReason) {
         const QTextBlock last = cursorForPosition(QPoint(0, viewport()->height() - 1)).block();
         focusLink(false, bar->value() == bar->maximum() ? document()->characterCount()
-                                                         : last.position() + last.length());
+                                                        : last.position() + last.length());
     }
 }
 

@@ -24,7 +24,8 @@ namespace {
 
 QByteArray lessonRtf(const QByteArray &body)
 {
-    return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 " +
+    return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New "
+           "Roman;}}\\f0\\fs24 " +
            body + "}";
 }
 
@@ -206,8 +207,9 @@ private slots:
             if (fitted) {
                 const qreal total = laidOut.last() - laidOut.first();
                 const qreal naturalTotal = std::accumulate(natural.begin(), natural.end(), 0.0);
-                QVERIFY2(qAbs(width / total - natural[c] / naturalTotal) < 0.02,
-                         qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(width).arg(total)));
+                QVERIFY2(
+                    qAbs(width / total - natural[c] / naturalTotal) < 0.02,
+                    qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(width).arg(total)));
             } else {
                 // Borders come on top of a column's own width.
                 QVERIFY2(qAbs(width - natural[c]) <= 5,
@@ -230,7 +232,8 @@ private slots:
         m_view->setFixedSize(1000, 400);
         QTRY_COMPARE(doc->textWidth(), qreal(m_view->viewport()->width()));
         QList<qreal> edges = columnEdges(doc, table);
-        QVERIFY2(qAbs(edges[1] - edges[0] - 208) <= 2, qPrintable(QString::number(edges[1] - edges[0])));
+        QVERIFY2(qAbs(edges[1] - edges[0] - 208) <= 2,
+                 qPrintable(QString::number(edges[1] - edges[0])));
         QVERIFY(edges.last() < doc->textWidth() - 100);
 
         for (int width : {527, 300, 700, 260}) {
@@ -267,8 +270,9 @@ private slots:
         const QRectF outerRect = doc->documentLayout()->frameBoundingRect(outer);
         const QRectF innerRect = doc->documentLayout()->frameBoundingRect(inner);
         QVERIFY(outerRect.right() <= doc->textWidth());
-        QVERIFY2(innerRect.right() <= outerRect.right(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(innerRect.right()).arg(outerRect.right())));
+        QVERIFY2(
+            innerRect.right() <= outerRect.right(),
+            qPrintable(QStringLiteral("%1 > %2").arg(innerRect.right()).arg(outerRect.right())));
         QVERIFY(!lesson::fitTables(*doc));
     }
 
@@ -293,7 +297,8 @@ private slots:
         const int position = m_view->pictures().first();
         QTextCursor cursor(doc);
         cursor.setPosition(position + 1);
-        QTextObjectInterface *handler = doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+        QTextObjectInterface *handler =
+            doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
         const QSizeF size = handler->intrinsicSize(doc, position, cursor.charFormat());
         if (scaled) {
             QVERIFY(size.width() <= usableWidth());
@@ -390,13 +395,20 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("link");
         const int tab = Qt::Key_Tab, back = Qt::Key_Backtab;
-        QTest::newRow("into the view") << QList<int>{tab} << "view" << "first";
-        QTest::newRow("second link, the blocked one passed") << QList<int>{tab, tab} << "view" << "second";
-        QTest::newRow("third") << QList<int>{tab, tab, tab} << "view" << "www.example.ru";
-        QTest::newRow("out after the last") << QList<int>{tab, tab, tab, tab} << "after" << "";
-        QTest::newRow("back in at the last") << QList<int>{tab, tab, tab, tab, back} << "view" << "www.example.ru";
-        QTest::newRow("back to the first") << QList<int>{tab, tab, back} << "view" << "first";
-        QTest::newRow("out before the first") << QList<int>{tab, back} << "before" << "";
+        QTest::newRow("into the view") << QList<int>{tab} << "view"
+                                       << "first";
+        QTest::newRow("second link, the blocked one passed") << QList<int>{tab, tab} << "view"
+                                                             << "second";
+        QTest::newRow("third") << QList<int>{tab, tab, tab} << "view"
+                               << "www.example.ru";
+        QTest::newRow("out after the last") << QList<int>{tab, tab, tab, tab} << "after"
+                                            << "";
+        QTest::newRow("back in at the last") << QList<int>{tab, tab, tab, tab, back} << "view"
+                                             << "www.example.ru";
+        QTest::newRow("back to the first") << QList<int>{tab, tab, back} << "view"
+                                           << "first";
+        QTest::newRow("out before the first") << QList<int>{tab, back} << "before"
+                                              << "";
     }
     void tabMovesFromLinkToLinkAndOut()
     {
@@ -412,10 +424,9 @@ private slots:
         for (int key : keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                             key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-        const QHash<QString, QWidget *> widgets{
-            {QStringLiteral("before"), m_before},
-            {QStringLiteral("view"), m_view},
-            {QStringLiteral("after"), m_after}};
+        const QHash<QString, QWidget *> widgets{{QStringLiteral("before"), m_before},
+                                                {QStringLiteral("view"), m_view},
+                                                {QStringLiteral("after"), m_after}};
         QCOMPARE(QApplication::focusWidget(), widgets[focus]);
         if (focus == QLatin1String("view"))
             QCOMPARE(focusedText(), link);
@@ -484,8 +495,8 @@ private slots:
 
     void picturesHaveNamesAScreenReaderSays()
     {
-        load("Intro\\par " + picture(20, 10, 80, 40) + "\\par Middle " +
-             picture(20, 10, 40, 20) + " end\\par ");
+        load("Intro\\par " + picture(20, 10, 80, 40) + "\\par Middle " + picture(20, 10, 40, 20) +
+             " end\\par ");
         // A description from the document, as the reader gives it.
         QTextCursor cursor(m_view->document());
         cursor.setPosition(m_view->pictures().at(1));
@@ -512,15 +523,17 @@ private slots:
             QCOMPARE(view->childAt(drawn.center().x(), drawn.center().y()), child);
             offsets << text->offsetAtPoint(drawn.topLeft() + QPoint(1, 1));
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("Рисунок"), QStringLiteral("Окно Excel с лентой")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Рисунок"), QStringLiteral("Окно Excel с лентой")}));
         // In the text each picture is the object replacement character, where it stands.
         const QString all = text->text(0, text->characterCount());
         QCOMPARE(all.count(QChar::ObjectReplacementCharacter), 2);
         QCOMPARE(all.indexOf(QChar::ObjectReplacementCharacter), m_view->pictures().at(0));
         QCOMPARE(offsets.first(), m_view->pictures().at(0));
         int start = -1, end = -1;
-        QCOMPARE(text->textAtOffset(m_view->pictures().at(1), QAccessible::LineBoundary, &start, &end),
-                 QStringLiteral("Middle ") + QChar::ObjectReplacementCharacter + QStringLiteral(" end"));
+        QCOMPARE(
+            text->textAtOffset(m_view->pictures().at(1), QAccessible::LineBoundary, &start, &end),
+            QStringLiteral("Middle ") + QChar::ObjectReplacementCharacter + QStringLiteral(" end"));
 
         // A new lesson brings its own pictures.
         load("No pictures here\\par ");
