@@ -280,18 +280,25 @@ private slots:
     {
         QTest::addColumn<int>("goalWidth");
         QTest::addColumn<int>("goalHeight");
-        QTest::addColumn<bool>("scaled");
-        QTest::newRow("small") << 100 << 50 << false;
-        QTest::newRow("just wider than the view") << 600 << 300 << true;
-        QTest::newRow("far wider") << 2000 << 100 << true;
+        QTest::addColumn<int>("cellEdge"); // twips; 0 for a picture outside tables
+        QTest::newRow("small") << 100 << 50 << 0;
+        QTest::newRow("just wider than the view") << 600 << 300 << 0;
+        QTest::newRow("far wider") << 2000 << 100 << 0;
+        QTest::newRow("wider than its cell") << 300 << 150 << 1500;
+        QTest::newRow("small in its cell") << 60 << 30 << 1500;
     }
     void widePicturesScaleDown()
     {
         QFETCH(int, goalWidth);
         QFETCH(int, goalHeight);
-        QFETCH(bool, scaled);
-        load("Text " + picture(40, 20, goalWidth, goalHeight) + " more text\\par " +
-             paragraphs(40));
+        QFETCH(int, cellEdge);
+        const QByteArray pictureRtf = picture(40, 20, goalWidth, goalHeight);
+        if (cellEdge)
+            load("\\trowd\\trgaph0\\cellx" + QByteArray::number(cellEdge) + "\\cellx" +
+                 QByteArray::number(cellEdge + 1500) + " \\pard\\intbl " + pictureRtf +
+                 "\\cell text\\cell\\row \\pard " + paragraphs(40));
+        else
+            load("Text " + pictureRtf + " more text\\par " + paragraphs(40));
         QTextDocument *doc = m_view->document();
         QCOMPARE(m_view->pictures().size(), 1);
         const int position = m_view->pictures().first();
@@ -300,9 +307,10 @@ private slots:
         QTextObjectInterface *handler =
             doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
         const QSizeF size = handler->intrinsicSize(doc, position, cursor.charFormat());
-        if (scaled) {
-            QVERIFY(size.width() <= usableWidth());
-            QVERIFY(size.width() >= usableWidth() - 1);
+        const qreal room = cellEdge ? cellEdge / 15.0 : usableWidth();
+        if (goalWidth > room) {
+            QVERIFY2(size.width() <= room && size.width() >= room - 1,
+                     qPrintable(QStringLiteral("%1 in %2").arg(size.width()).arg(room)));
         } else {
             QCOMPARE(size.width(), qreal(goalWidth));
         }
