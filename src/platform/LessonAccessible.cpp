@@ -97,6 +97,85 @@ private:
     int m_position;
 };
 
+// The document's characters from start to end as screen readers get them: a picture is
+// U+FFFC, a paragraph's end a line feed.
+QString plainText(QTextDocument &doc, int start, int end)
+{
+    const int last = doc.characterCount() - 1;
+    QTextCursor cursor(&doc);
+    cursor.setPosition(std::clamp(start, 0, last));
+    cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Characters, words and sentences never run across a paragraph's end, so they are looked
+// for in the paragraph at the offset and its neighbours rather than in the whole lesson.
+class Paragraphs : public QAccessibleTextInterface
+{
+public:
+    Paragraphs(QTextDocument &doc, int offset)
+    {
+        const QTextBlock block = doc.findBlock(offset);
+        const QTextBlock first = block.previous().isValid() ? block.previous() : block;
+        const QTextBlock last = block.next().isValid() ? block.next() : block;
+        m_from = first.position();
+        m_text = plainText(doc, m_from, last.position() + last.length());
+    }
+
+    QString at(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+    {
+        return shifted(textAtOffset(offset - m_from, type, start, end), start, end);
+    }
+    QString before(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+    {
+        return shifted(textBeforeOffset(offset - m_from, type, start, end), start, end);
+    }
+    QString after(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+    {
+        return shifted(textAfterOffset(offset - m_from, type, start, end), start, end);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return m_text.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(m_text.size()); }
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+
+private:
+    QString shifted(const QString &found, int *start, int *end) const
+    {
+        if (*start >= 0)
+            *start += m_from;
+        if (*end >= 0)
+            *end += m_from;
+        return found;
+    }
+
+    int m_from = 0;
+    QString m_text;
+};
+
 // The view as read-only multi-line text whose children are its pictures.
 class LessonViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
@@ -157,16 +236,9 @@ public:
         return QAccessibleWidget::childAt(x, y);
     }
 
-    // Text, in the document's positions; a picture is U+FFFC, a paragraph end a line feed.
     QString text(int startOffset, int endOffset) const override
     {
-        QTextCursor cursor(view()->document());
-        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
-        QString text = cursor.selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        return text;
+        return plainText(*view()->document(), startOffset, endOffset);
     }
     QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
     int characterCount() const override { return view()->document()->characterCount() - 1; }
@@ -232,41 +304,47 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
     {
-        if (boundaryType != QAccessible::LineBoundary)
-            return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset,
-                                                          endOffset);
-        lineAround(offset, startOffset, endOffset);
-        return text(*startOffset, *endOffset);
+        if (boundaryType == QAccessible::LineBoundary) {
+            lineAround(offset, startOffset, endOffset);
+            return text(*startOffset, *endOffset);
+        }
+        return Paragraphs(*view()->document(), offset)
+            .at(offset, boundaryType, startOffset, endOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int *startOffset, int *endOffset) const override
     {
-        if (boundaryType != QAccessible::LineBoundary)
-            return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
-                                                              endOffset);
-        int start = 0, end = 0;
-        lineAround(offset, &start, &end);
-        if (start == 0) {
-            *startOffset = *endOffset = -1;
-            return {};
+        if (boundaryType == QAccessible::LineBoundary) {
+            int start = 0, end = 0;
+            lineAround(offset, &start, &end);
+            if (start == 0) {
+                *startOffset = *endOffset = -1;
+                return {};
+            }
+            lineAround(start - 1, startOffset, endOffset);
+            return text(*startOffset, *endOffset);
         }
-        lineAround(start - 1, startOffset, endOffset);
-        return text(*startOffset, *endOffset);
+        return Paragraphs(*view()->document(), offset)
+            .before(offset, boundaryType, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                             int *startOffset, int *endOffset) const override
     {
-        if (boundaryType != QAccessible::LineBoundary)
-            return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset,
-                                                             endOffset);
-        int start = 0, end = 0;
-        lineAround(offset, &start, &end);
-        if (end >= characterCount()) {
-            *startOffset = *endOffset = -1;
-            return {};
+        if (boundaryType == QAccessible::LineBoundary) {
+            int start = 0, end = 0;
+            lineAround(offset, &start, &end);
+            if (end >= characterCount()) {
+                *startOffset = *endOffset = -1;
+                return {};
+            }
+            // A wrapped line goes on where this one stops; a paragraph after its end.
+            const QTextBlock block = view()->document()->findBlock(end);
+            lineAround(end == block.position() + block.length() - 1 ? end + 1 : end, startOffset,
+                       endOffset);
+            return text(*startOffset, *endOffset);
         }
-        lineAround(end + 1, startOffset, endOffset);
-        return text(*startOffset, *endOffset);
+        return Paragraphs(*view()->document(), offset)
+            .after(offset, boundaryType, startOffset, endOffset);
     }
 
 private:

@@ -542,6 +542,23 @@ private slots:
         QCOMPARE(
             text->textAtOffset(m_view->pictures().at(1), QAccessible::LineBoundary, &start, &end),
             QStringLiteral("Middle ") + QChar::ObjectReplacementCharacter + QStringLiteral(" end"));
+        // Characters, words, sentences and paragraphs are found around the offset; what comes
+        // back stands at the offsets given, in the whole lesson's text.
+        const int middle = int(all.indexOf(QStringLiteral("Middle")));
+        QCOMPARE(text->textAtOffset(middle + 2, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("Middle"));
+        QCOMPARE(start, middle);
+        for (int offset : {0, 3, middle - 1, middle, middle + 8, int(all.size()) - 2})
+            for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                  QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary}) {
+                const QString at = text->textAtOffset(offset, boundary, &start, &end);
+                QCOMPARE(at, all.mid(start, end - start));
+                QVERIFY(start <= offset && offset < end);
+                const QString before = text->textBeforeOffset(offset, boundary, &start, &end);
+                QVERIFY(start < 0 || (before == all.mid(start, end - start) && end <= offset));
+                const QString after = text->textAfterOffset(offset, boundary, &start, &end);
+                QVERIFY(start < 0 || (after == all.mid(start, end - start) && start > offset));
+            }
 
         // A new lesson brings its own pictures.
         load("No pictures here\\par ");
