@@ -240,7 +240,11 @@ public:
     {
         return plainText(*view()->document(), startOffset, endOffset);
     }
-    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    // The value is the whole text, as Qt gives it for any text edit.
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? view()->toPlainText() : QAccessibleWidget::text(t);
+    }
     int characterCount() const override { return view()->document()->characterCount() - 1; }
 
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override
