@@ -98,16 +98,24 @@ private:
 };
 
 // The document's characters from start to end as screen readers get them: a picture is
-// U+FFFC, a paragraph's end a line feed.
+// U+FFFC; a paragraph's end and a table's edges are line feeds.
 QString plainText(QTextDocument &doc, int start, int end)
 {
+    // Block by block: a cursor's selection would grow to whole table cells.
     const int last = doc.characterCount() - 1;
-    QTextCursor cursor(&doc);
-    cursor.setPosition(std::clamp(start, 0, last));
-    cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
+    QString text;
+    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QString chars = block.text() + doc.characterAt(block.position() + block.length() - 1);
+        const int from = std::max(start - block.position(), 0);
+        const int to = std::min(end - block.position(), int(chars.size()));
+        text += QStringView(chars).mid(from, to - from);
+    }
+    for (const QChar mark : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator),
+                             QChar(0xfdd0), QChar(0xfdd1)})
+        text.replace(mark, QLatin1Char('\n'));
     return text;
 }
 

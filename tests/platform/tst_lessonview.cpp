@@ -504,7 +504,7 @@ private slots:
     void picturesHaveNamesAScreenReaderSays()
     {
         load("Intro\\par " + picture(20, 10, 80, 40) + "\\par Middle " + picture(20, 10, 40, 20) +
-             " end\\par ");
+             " end\\par " + tableRow({1440, 2880}) + "\\pard After\\par ");
         // A description from the document, as the reader gives it.
         QTextCursor cursor(m_view->document());
         cursor.setPosition(m_view->pictures().at(1));
@@ -536,6 +536,9 @@ private slots:
         // In the text each picture is the object replacement character, where it stands.
         const QString all = text->text(0, text->characterCount());
         QCOMPARE(all.count(QChar::ObjectReplacementCharacter), 2);
+        QCOMPARE(all.size(), m_view->document()->characterCount() - 1);
+        // A table's edges read as line ends, not as Qt's private marks.
+        QVERIFY(all.contains(QStringLiteral("\ncell0\ncell1\n")));
         QCOMPARE(all.indexOf(QChar::ObjectReplacementCharacter), m_view->pictures().at(0));
         QCOMPARE(offsets.first(), m_view->pictures().at(0));
         int start = -1, end = -1;
@@ -548,7 +551,8 @@ private slots:
         QCOMPARE(text->textAtOffset(middle + 2, QAccessible::WordBoundary, &start, &end),
                  QStringLiteral("Middle"));
         QCOMPARE(start, middle);
-        for (int offset : {0, 3, middle - 1, middle, middle + 8, int(all.size()) - 2})
+        for (int offset : {0, 3, middle - 1, middle, middle + 8,
+                           int(all.indexOf(QStringLiteral("cell1"))), int(all.size()) - 2})
             for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
                                   QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary}) {
                 const QString at = text->textAtOffset(offset, boundary, &start, &end);
