@@ -1,15 +1,24 @@
 #include "platform/RichEdit.h"
 
+#include "platform/LessonAccessible.h"
+#include "platform/LessonPictures.h"
+#include "platform/LinkOpener.h"
 #include "rtf/RtfReader.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
 
 TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 {
+    lesson::installAccessibility();
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -23,6 +32,21 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     bar->setEnabled(false);
     connect(bar, &QScrollBar::rangeChanged, bar,
             [bar](int min, int max) { bar->setEnabled(max > min); });
+    // Lines wrap at the view's width: nothing may scroll the lesson sideways, not even a
+    // cursor moved past content that is still too wide.
+    QScrollBar *across = horizontalScrollBar();
+    connect(across, &QScrollBar::rangeChanged, across, [across](int min, int max) {
+        if (min != 0 || max != 0)
+            across->setRange(0, 0);
+    });
+    LessonPictures::install(*document());
+    watch(document());
+}
+
+void TRichEdit::watch(QTextDocument *doc)
+{
+    m_scanned = false;
+    connect(doc, &QTextDocument::contentsChange, this, [this] { m_scanned = false; });
 }
 
 void TRichEdit::Clear()
@@ -32,8 +56,165 @@ void TRichEdit::Clear()
 
 void TRichEdit::LoadFromFile(const QString &path)
 {
-    rtf::loadFile(*document(), path);
+    // The lesson is built in a document no view shows yet, so nothing is laid out before
+    // its tables are fitted and the view lays out only what it draws.
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(font());
+    doc->setDefaultTextOption(document()->defaultTextOption());
+    doc->setUndoRedoEnabled(false);
+    rtf::loadFile(*doc, path);
+
+    const QSet<QString> bookmarks = lesson::bookmarks(*doc);
+    lesson::disarmLinks(*doc, [&bookmarks](const QString &href) {
+        const QString bookmark = lesson::bookmarkOf(href);
+        return bookmark.isEmpty() ? webAddressOf(href).has_value() : bookmarks.contains(bookmark);
+    });
+    doc->setTextWidth(viewport()->width());
+    lesson::fitTables(*doc);
+    LessonPictures::install(*doc);
+
+    // The view's first document goes with the switch; a lesson's own stays until deleted here.
+    const QPointer<QTextDocument> old = document();
+    doc->setParent(this);
+    watch(doc.get());
+    setDocument(doc.release());
+    if (old && old->parent() == this)
+        delete old;
     moveCursor(QTextCursor::Start);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
+}
+
+const QList<lesson::Link> &TRichEdit::links() const
+{
+    if (!m_scanned) {
+        m_links = lesson::links(*document());
+        m_pictures.clear();
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    for (int i = 0; i < it.fragment().length(); ++i)
+                        m_pictures << it.fragment().position() + i;
+        m_scanned = true;
+    }
+    return m_links;
+}
+
+const QList<int> &TRichEdit::pictures() const
+{
+    links();
+    return m_pictures;
+}
+
+std::optional<lesson::Link> TRichEdit::focusedLink() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return std::nullopt;
+    for (const lesson::Link &link : links())
+        if (link.start <= cursor.selectionStart() && cursor.selectionEnd() <= link.end)
+            return link;
+    return std::nullopt;
+}
+
+bool TRichEdit::focusLink(bool next, int from)
+{
+    const QList<lesson::Link> &all = links();
+    const lesson::Link *target = nullptr;
+    if (next) {
+        for (const lesson::Link &link : all)
+            if (link.start >= from) {
+                target = &link;
+                break;
+            }
+    } else {
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->end <= from) {
+                target = &*it;
+                break;
+            }
+    }
+    if (!target)
+        return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(target->start);
+    cursor.setPosition(target->end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+bool TRichEdit::focusNextPrevChild(bool next)
+{
+    if (hasFocus()) {
+        const QTextCursor cursor = textCursor();
+        int from = next ? cursor.selectionEnd() : cursor.selectionStart();
+        // A caret inside a link (after a click) starts from that link.
+        if (!cursor.hasSelection())
+            for (const lesson::Link &link : links())
+                if (link.start < from && from < link.end)
+                    from = next ? link.start : link.end;
+        if (focusLink(next, from))
+            return true;
+    }
+    return QTextEdit::focusNextPrevChild(next);
+}
+
+void TRichEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    // Tabbing in lands on the first link in sight (or the last, going back). The ends of the
+    // lesson are taken as they are: a hit test in the page margin finds no line.
+    const QScrollBar *bar = verticalScrollBar();
+    if (event->reason() == Qt::TabFocusReason) {
+        focusLink(true, bar->value() == bar->minimum()
+                            ? 0
+                            : cursorForPosition(QPoint(0, 0)).block().position());
+    } else if (event->reason() == Qt::BacktabFocusReason) {
+        const QTextBlock last = cursorForPosition(QPoint(0, viewport()->height() - 1)).block();
+        focusLink(false, bar->value() == bar->maximum() ? document()->characterCount()
+                                                        : last.position() + last.length());
+    }
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (const std::optional<lesson::Link> link = focusedLink()) {
+            event->accept();
+            follow(link->href, Qt::NoButton);
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    lesson::fitTables(*document());
+}
+
+void TRichEdit::follow(const QString &href, Qt::MouseButton button)
+{
+    const QString bookmark = lesson::bookmarkOf(href);
+    if (bookmark.isEmpty()) {
+        emit urlClicked(href, button);
+        return;
+    }
+    // The caret goes along, so Tab goes on from the bookmark.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(bookmark)) {
+                QTextCursor cursor(document());
+                cursor.setPosition(it.fragment().position());
+                setTextCursor(cursor);
+                scrollToAnchor(bookmark);
+                return;
+            }
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent *event)
@@ -53,7 +234,7 @@ void TRichEdit::mouseReleaseEvent(QMouseEvent *event)
     m_pressedButton = Qt::NoButton;
     QTextEdit::mouseReleaseEvent(event);
     if (clicked)
-        emit urlClicked(link, event->button());
+        follow(link, event->button());
 }
 
 void TRichEdit::mouseMoveEvent(QMouseEvent *event)

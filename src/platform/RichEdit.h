@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QTextEdit>
+#include "platform/LessonDocument.h"
 
-// The lesson view: a read-only rich-text view that loads RTF files, shows web links
-// and reports a click on one (left or right button pressed and released over it).
+#include <QTextEdit>
+#include <optional>
+
+// The lesson view: a read-only rich-text view that loads RTF files, shows web links and
+// reports a click on one (left or right button pressed and released over it) or Enter on the
+// link that Tab has moved to. A link to a bookmark in the lesson scrolls there instead; a link
+// the desktop may not open is shown as plain text. Wide tables and pictures are fitted to the
+// view's width.
 class TRichEdit : public QTextEdit
 {
     Q_OBJECT
@@ -16,6 +22,13 @@ public:
     // RTF); throws rtf::ReadError when the file cannot be read.
     void LoadFromFile(const QString &path);
 
+    // The document's links in reading order.
+    const QList<lesson::Link> &links() const;
+    // The link the keyboard is on: the one the selection covers.
+    std::optional<lesson::Link> focusedLink() const;
+    // The positions of the document's pictures, in reading order.
+    const QList<int> &pictures() const;
+
 signals:
     void urlClicked(const QString &linkText, Qt::MouseButton button);
 
@@ -24,8 +37,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void watch(QTextDocument *doc);
+    // Scrolls to the bookmark a "#name" link names, or reports the link.
+    void follow(const QString &href, Qt::MouseButton button);
+    // Selects the link after (or before) the selection; false when there is none.
+    bool focusLink(bool next, int from);
+
     QString m_pressedLink;
     Qt::MouseButton m_pressedButton = Qt::NoButton;
+    mutable QList<lesson::Link> m_links;
+    mutable QList<int> m_pictures;
+    mutable bool m_scanned = false;
 };
