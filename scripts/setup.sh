@@ -8,7 +8,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
-    libbenchmark-dev python3
+    libbenchmark-dev python3 libstemmer-dev poppler-utils
     clang-14 libclang-rt-14-dev unrtf
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )
