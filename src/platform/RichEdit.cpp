@@ -1,5 +1,6 @@
 #include "platform/RichEdit.h"
 
+#include "platform/TextZoom.h"
 #include "rtf/RtfReader.h"
 
 #include <QContextMenuEvent>
@@ -7,6 +8,16 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
+
+namespace {
+constexpr int kMinZoomSteps = -5;
+constexpr int kMaxZoomSteps = 10;
+double zoomFactor(int steps)
+{
+    return 1.0 + steps / 10.0;
+}
+} // namespace
 
 TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -33,7 +44,52 @@ void TRichEdit::Clear()
 void TRichEdit::LoadFromFile(const QString &path)
 {
     rtf::loadFile(*document(), path);
+    if (m_zoomSteps != 0)
+        setTextZoom(*document(), zoomFactor(m_zoomSteps));
     moveCursor(QTextCursor::Start);
+}
+
+void TRichEdit::ZoomIn()
+{
+    setZoomSteps(m_zoomSteps + 1);
+}
+
+void TRichEdit::ZoomOut()
+{
+    setZoomSteps(m_zoomSteps - 1);
+}
+
+void TRichEdit::ZoomReset()
+{
+    setZoomSteps(0);
+}
+
+void TRichEdit::setZoomSteps(int steps)
+{
+    steps = std::clamp(steps, kMinZoomSteps, kMaxZoomSteps);
+    if (steps == m_zoomSteps)
+        return;
+    if (m_zoomSteps == 0)
+        m_ownFontSize = font().pointSizeF();
+    m_zoomSteps = steps;
+    setTextZoom(*document(), zoomFactor(steps));
+    QFont zoomed = font();
+    zoomed.setPointSizeF(m_ownFontSize * zoomFactor(steps));
+    setFont(zoomed);
+}
+
+void TRichEdit::wheelEvent(QWheelEvent *event)
+{
+    // The lesson's runs carry their own sizes, which QTextEdit's own wheel zoom leaves alone.
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->angleDelta().y() > 0)
+            ZoomIn();
+        else if (event->angleDelta().y() < 0)
+            ZoomOut();
+        event->accept();
+        return;
+    }
+    QTextEdit::wheelEvent(event);
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent *event)
@@ -84,5 +140,9 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(tr("Delete"))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
 }

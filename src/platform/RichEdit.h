@@ -16,6 +16,13 @@ public:
     // RTF); throws rtf::ReadError when the file cannot be read.
     void LoadFromFile(const QString &path);
 
+    // Text size in steps of a tenth, from half to twice the lesson's own; it holds across
+    // lessons. The view's own actions (added with addAction) join its context menu.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    int zoomSteps() const { return m_zoomSteps; }
+
 signals:
     void urlClicked(const QString &linkText, Qt::MouseButton button);
 
@@ -24,8 +31,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QString m_pressedLink;
     Qt::MouseButton m_pressedButton = Qt::NoButton;
+    void setZoomSteps(int steps);
+    int m_zoomSteps = 0;
+    qreal m_ownFontSize = 0;
 };
