@@ -55,8 +55,9 @@ FindBar::FindBar(QTextEdit *view, Window window, QWidget *parent)
     m_close->setText(QStringLiteral("✕"));
     m_results->setObjectName(QStringLiteral("FindResults"));
     m_results->setAccessibleName(QStringLiteral("Уроки с совпадениями"));
-    m_results->setMaximumHeight(m_results->sizeHintForRow(0) * kResultRows +
-                                2 * m_results->frameWidth() + 4);
+    // Rows are measured before any exists: a line of text and a little air each.
+    m_results->setFixedHeight((m_results->fontMetrics().lineSpacing() + 4) * kResultRows +
+                              2 * m_results->frameWidth());
     m_results->hide();
 
     struct Cell

@@ -3,9 +3,11 @@
 #include "platform/TextZoom.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,20 +16,28 @@
 namespace {
 
 constexpr double kHeaderFontPoints = 9;
-constexpr double kScreenDpi = 96; // the unit of picture sizes in a lesson
+constexpr double kPictureRoom = 0.95; // of a page, leaving room for the line around a picture
+
+// Picture sizes are screen pixels, which Qt's image handler scales by the screen's resolution.
+double screenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96;
+}
 
 // A picture taller or wider than a page would be cut wherever the page ends: shrink it to fit.
 void fitPictures(QTextDocument &document, QSizeF page, double deviceDpi)
 {
-    const double scale = deviceDpi / kScreenDpi;
+    const double scale = deviceDpi / screenDpi();
     QTextCursor cursor(&document);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             QTextImageFormat image = it.fragment().charFormat().toImageFormat();
             if (!image.isValid() || image.width() <= 0 || image.height() <= 0)
                 continue;
-            const double shrink = std::min({1.0, page.width() / (image.width() * scale),
-                                            page.height() / (image.height() * scale)});
+            const double shrink =
+                std::min({1.0, page.width() / (image.width() * scale),
+                          kPictureRoom * page.height() / (image.height() * scale)});
             if (shrink >= 1.0)
                 continue;
             image.setWidth(image.width() * shrink);
@@ -83,7 +93,9 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
         painter.translate(body.left(), body.top() - clip.top());
         painter.setClipRect(clip);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
+        // The first line of the next page starts right where this one ends: a layout clip
+        // that touches it would draw it here too, hidden but present in a PDF's text.
+        context.clip = clip.adjusted(0, 1, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         document->documentLayout()->draw(&painter, context);
         painter.restore();
