@@ -222,9 +222,12 @@ void FindBar::showCurrent()
     m_view->setExtraSelections(selections);
     if (m_current >= 0) {
         // The current match is selected too, so that Copy and a screen reader see it.
-        const QTextCursor cursor = selections[m_current].cursor;
-        m_view->setTextCursor(cursor);
+        m_view->setTextCursor(selections[m_current].cursor);
         m_view->ensureCursorVisible();
+    } else {
+        QTextCursor cursor = m_view->textCursor();
+        cursor.clearSelection();
+        m_view->setTextCursor(cursor);
     }
 
     if (m_allLessons->isChecked())
