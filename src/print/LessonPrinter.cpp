@@ -107,6 +107,7 @@ void previewLesson(const QTextDocument &lesson, const QString &caption, QWidget 
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(caption);
+    printer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
     QPrintPreviewDialog dialog(&printer, owner);
     dialog.setWindowTitle(QStringLiteral("Печать — %1").arg(caption));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
