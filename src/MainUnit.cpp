@@ -97,7 +97,6 @@ TMainForm::TMainForm(QWidget *parent)
     buildContents();
     buildMenu();
     buildReadingTools();
-    layout->addWidget(findBar, 1, 1);
     setTabOrder(CategoryButtons1, JvRichEdit1);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -134,43 +133,43 @@ void TMainForm::buildMenu()
 
 void TMainForm::buildReadingTools()
 {
+    // Find and print also stand in the lesson view's context menu; zoom keys act window-wide.
     struct Tool
     {
         QAction **action;
         const char16_t *text;
         QList<QKeySequence> keys;
-        void (TMainForm::*run)();
-        QWidget *holder; // the lesson view lists its actions in its context menu
+        QWidget *holder;
     };
     const Tool tools[] = {
-        {&findAction, u"Найти…", {QKeySequence::Find}, nullptr, JvRichEdit1},
-        {&printAction, u"Печать…", {QKeySequence::Print}, &TMainForm::printLesson, JvRichEdit1},
-        {&zoomInAction,
-         u"Крупнее",
-         {Qt::CTRL | Qt::Key_Equal, QKeySequence::ZoomIn},
-         nullptr,
-         this},
-        {&zoomOutAction, u"Мельче", {Qt::CTRL | Qt::Key_Minus}, nullptr, this},
-        {&zoomResetAction, u"Обычный размер", {Qt::CTRL | Qt::Key_0}, nullptr, this},
+        {&findAction, u"Найти…", {QKeySequence::Find}, JvRichEdit1},
+        {&printAction, u"Печать…", {QKeySequence::Print}, JvRichEdit1},
+        {&zoomInAction, u"Крупнее", {Qt::CTRL | Qt::Key_Equal, QKeySequence::ZoomIn}, this},
+        {&zoomOutAction, u"Мельче", {Qt::CTRL | Qt::Key_Minus}, this},
+        {&zoomResetAction, u"Обычный размер", {Qt::CTRL | Qt::Key_0}, this},
     };
     for (const Tool &tool : tools) {
         *tool.action = new QAction(QString::fromUtf16(tool.text), tool.holder);
         (*tool.action)->setShortcuts(tool.keys);
         tool.holder->addAction(*tool.action);
-        if (tool.run)
-            connect(*tool.action, &QAction::triggered, this, tool.run);
     }
+    connect(findAction, &QAction::triggered, this, [this] {
+        // Made when first asked for, so that start-up builds no more than before.
+        if (!findBar) {
+            findBar = new FindBar(JvRichEdit1,
+                                  {[this] { return !m_lessonPath.isEmpty(); },
+                                   [this] { return courseLessons(); },
+                                   [this](int lesson) { openCourseLesson(lesson); }},
+                                  centralWidget());
+            static_cast<QGridLayout *>(centralWidget()->layout())->addWidget(findBar, 1, 1);
+        }
+        findBar->start();
+    });
+    connect(printAction, &QAction::triggered, this, &TMainForm::printLesson);
+    printAction->setEnabled(false);
     connect(zoomInAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomIn);
     connect(zoomOutAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomOut);
     connect(zoomResetAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomReset);
-    printAction->setEnabled(false);
-
-    findBar =
-        new FindBar(JvRichEdit1,
-                    {[this] { return !m_lessonPath.isEmpty(); }, [this] { return courseLessons(); },
-                     [this](int lesson) { openCourseLesson(lesson); }},
-                    centralWidget());
-    connect(findAction, &QAction::triggered, findBar, &FindBar::start);
 }
 
 std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
@@ -225,7 +224,8 @@ void TMainForm::OpenLesson(const QString &path)
         ShowMessage(Message::MissingFiles, this);
     }
     printAction->setEnabled(!m_lessonPath.isEmpty());
-    findBar->lessonChanged();
+    if (findBar)
+        findBar->lessonChanged();
 }
 
 void TMainForm::CategoryButtons1Categories0Items0Click(QObject *)

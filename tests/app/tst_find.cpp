@@ -158,14 +158,17 @@ private slots:
         MainForm->show();
         QApplication::setActiveWindow(MainForm);
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QVERIFY(!bar()); // start-up builds none of it
     }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(m_course.path()));
         m_boxes.clear();
-        bar()->finish();
-        bar()->allLessons()->setChecked(false);
+        if (bar()) {
+            bar()->finish();
+            bar()->allLessons()->setChecked(false);
+        }
         MainForm->JvRichEdit1->ZoomReset();
         // Shortcuts reach only the active window; a popup menu may have taken that away.
         QApplication::setActiveWindow(MainForm);
