@@ -1,6 +1,9 @@
 #include "search/CourseIndex.h"
 
+#include "rtf/RtfReader.h"
+
 #include <QDir>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 // Course-wide search over the lessons in files/, and over a course ten times as long made
@@ -66,6 +69,20 @@ void BM_LaterCourseSearch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LaterCourseSearch)->Arg(9)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// Each letter typed in the find bar searches the open lesson afresh; here the longest one.
+void BM_FindInOpenLesson(benchmark::State &state)
+{
+    QDir::setCurrent(QStringLiteral(ZELTRAVIN_SOURCE_DIR));
+    QTextDocument lesson;
+    rtf::loadFile(lesson, QStringLiteral("files/2.rtf"));
+    size_t next = 0;
+    for (auto _ : state) {
+        const search::Query query(kQueries[next++ % std::size(kQueries)]);
+        benchmark::DoNotOptimize(search::findAll(lesson, query).size());
+    }
+}
+BENCHMARK(BM_FindInOpenLesson)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
