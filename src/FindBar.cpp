@@ -49,6 +49,7 @@ FindBar::FindBar(QTextEdit *view, Window window, QWidget *parent)
     m_field->setObjectName(QStringLiteral("FindField"));
     m_field->setAccessibleName(QStringLiteral("Найти"));
     m_field->setClearButtonEnabled(true);
+    m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
     m_status->setObjectName(QStringLiteral("FindStatus"));
     m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(foundInLessons(99)));
     setStatus({});
