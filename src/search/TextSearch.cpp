@@ -48,11 +48,14 @@ QString wordAt(const QString &folded, int start, int length)
     return word;
 }
 
-// Spaces of any kind and any number count as one space.
+// Spaces of any kind and any number count as one space; quotation marks do not count, as
+// in a query they only mark what is to be matched as written.
 QString squeezed(const QString &separator)
 {
     QString result;
     for (QChar c : separator) {
+        if (isQuote(c))
+            continue;
         if (c.isSpace()) {
             if (!result.endsWith(u' '))
                 result += u' ';

@@ -104,6 +104,12 @@ private slots:
         QTest::newRow("quoted part and free part")
             << phrase << "\"рабочие\" лист" << QStringList{"Рабочие листы"};
 
+        const QString menu = QStringLiteral("Выберите «Файл» > «Печать», затем «Файл».");
+        QTest::newRow("quotes in the text do not part words")
+            << menu << "файл > печать" << QStringList{"Файл» > «Печать"};
+        QTest::newRow("quoted words among quotes")
+            << menu << "\"Печать\", затем" << QStringList{"Печать», затем"};
+
         const QString marks = QStringLiteral("Кни\u0301га и кни\u00ADгу");
         QTest::newRow("stress mark and soft hyphen")
             << marks << "книга" << QStringList{"Кни\u0301га", "кни\u00ADгу"};
