@@ -9,12 +9,13 @@ RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
+    libstemmer-dev
 )
 
 # Testing besides: the lesson generator's tests, the benchmark library and unrtf to compare
 # with, clang and its fuzzer runtime, and the validators of the packaging files.
 TEST_PACKAGES=(
-    python3 libbenchmark-dev unrtf
+    python3 libbenchmark-dev unrtf poppler-utils
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )

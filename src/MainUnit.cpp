@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "AboutUnit.h"
+#include "FindBar.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "platform/CategoryButtons.h"
@@ -9,13 +10,16 @@
 #include "platform/LinkOpener.h"
 #include "platform/MainMenu.h"
 #include "platform/RichEdit.h"
+#include "print/LessonPrinter.h"
 
+#include <QAction>
 #include <QDir>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QMenuBar>
 #include <QScreen>
 
 TMainForm *MainForm = nullptr;
@@ -102,7 +106,8 @@ TMainForm::TMainForm(QWidget *parent)
     auto *client = new QWidget(this);
     client->setAutoFillBackground(true);
     setColor(client, clBtnFace);
-    auto *layout = new QHBoxLayout(client);
+    // The find bar, when shown, sits under the lesson view in the second row.
+    auto *layout = new QGridLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -111,14 +116,16 @@ TMainForm::TMainForm(QWidget *parent)
     CategoryButtons1->setFixedWidth(kContentsWidth);
     CategoryButtons1->setImages(ImageList1.get());
     CategoryButtons1->setAccessibleName(QStringLiteral("Содержание"));
-    layout->addWidget(CategoryButtons1);
+    layout->addWidget(CategoryButtons1, 0, 0, 2, 1);
 
     JvRichEdit1 = new TRichEdit(client);
     JvRichEdit1->setObjectName(QStringLiteral("JvRichEdit1"));
     JvRichEdit1->setFont(QFont(QStringLiteral("Times New Roman"), 12));
     JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
     JvRichEdit1->setAccessibleName(QStringLiteral("Текст урока"));
-    layout->addWidget(JvRichEdit1, 1);
+    layout->addWidget(JvRichEdit1, 0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
     connect(JvRichEdit1, &TRichEdit::urlClicked, this,
             [this](const QString &url, Qt::MouseButton button) {
                 JvRichEdit1URLClick(JvRichEdit1, url, button);
@@ -127,6 +134,7 @@ TMainForm::TMainForm(QWidget *parent)
     setCentralWidget(client);
     buildContents();
     buildMenu();
+    buildReadingTools();
     setTabOrder(CategoryButtons1, JvRichEdit1);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -190,16 +198,101 @@ void TMainForm::run(Handler handler, QObject *sender, Dispatch dispatch)
         Qt::QueuedConnection);
 }
 
+void TMainForm::buildReadingTools()
+{
+    // Find and print also stand in the lesson view's context menu; zoom keys act window-wide.
+    struct Tool
+    {
+        QAction **action;
+        const char16_t *text;
+        QList<QKeySequence> keys;
+        QWidget *holder;
+    };
+    const Tool tools[] = {
+        {&findAction, u"Найти…", {QKeySequence::Find}, JvRichEdit1},
+        {&printAction, u"Печать…", {QKeySequence::Print}, JvRichEdit1},
+        {&zoomInAction, u"Крупнее", {Qt::CTRL | Qt::Key_Equal, QKeySequence::ZoomIn}, this},
+        {&zoomOutAction, u"Мельче", {Qt::CTRL | Qt::Key_Minus}, this},
+        {&zoomResetAction, u"Обычный размер", {Qt::CTRL | Qt::Key_0}, this},
+    };
+    for (const Tool &tool : tools) {
+        *tool.action = new QAction(QString::fromUtf16(tool.text), tool.holder);
+        (*tool.action)->setShortcuts(tool.keys);
+        tool.holder->addAction(*tool.action);
+    }
+    connect(findAction, &QAction::triggered, this, [this] {
+        // Made when first asked for, so that start-up builds no more than before.
+        if (!findBar) {
+            findBar = new FindBar(JvRichEdit1,
+                                  {[this] { return !m_lessonPath.isEmpty(); },
+                                   [this] { return courseLessons(); },
+                                   [this](int lesson) { openCourseLesson(lesson); }},
+                                  centralWidget());
+            static_cast<QGridLayout *>(centralWidget()->layout())->addWidget(findBar, 1, 1);
+        }
+        findBar->start();
+    });
+    connect(printAction, &QAction::triggered, this, &TMainForm::printLesson);
+    printAction->setEnabled(false);
+    connect(zoomInAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomIn);
+    connect(zoomOutAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomOut);
+    connect(zoomResetAction, &QAction::triggered, JvRichEdit1, &TRichEdit::ZoomReset);
+}
+
+std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
+{
+    // The handlers alone know the paths: each is asked for its path without loading it.
+    std::vector<search::CourseIndex::Lesson> lessons;
+    m_coursePositions.clear();
+    for (size_t i = 0; i < std::size(kContents); ++i) {
+        if (kContents[i].onClick == &TMainForm::CategoryButtons1Categories0Items9Click)
+            continue;
+        QString path;
+        m_lessonPathProbe = &path;
+        (this->*kContents[i].onClick)(this);
+        m_lessonPathProbe = nullptr;
+        lessons.push_back({QString::fromUtf16(kContents[i].caption), path});
+        m_coursePositions.push_back(int(i));
+    }
+    return lessons;
+}
+
+void TMainForm::openCourseLesson(int lesson)
+{
+    if (lesson >= 0 && size_t(lesson) < m_coursePositions.size())
+        (this->*kContents[m_coursePositions[size_t(lesson)]].onClick)(this);
+}
+
+void TMainForm::printLesson()
+{
+    if (m_lessonPath.isEmpty())
+        return;
+    QString caption;
+    for (const search::CourseIndex::Lesson &lesson : courseLessons())
+        if (lesson.path == m_lessonPath)
+            caption = lesson.caption;
+    previewLesson(*JvRichEdit1->document(), caption, this);
+}
+
 void TMainForm::OpenLesson(const QString &path)
 {
+    if (m_lessonPathProbe) {
+        *m_lessonPathProbe = path;
+        return;
+    }
     JvRichEdit1->Clear();
+    m_lessonPath.clear();
     try {
         JvRichEdit1->LoadFromFile(
             QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+        m_lessonPath = path;
     } catch (...) {
         JvRichEdit1->Clear();
         ShowMessage(Message::MissingFiles, this);
     }
+    printAction->setEnabled(!m_lessonPath.isEmpty());
+    if (findBar)
+        findBar->lessonChanged();
 }
 
 void TMainForm::CategoryButtons1Categories0Items0Click(QObject *)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "search/CourseIndex.h"
+
 #include <QMainWindow>
 #include <memory>
 
+class FindBar;
 class QAction;
 class QMenu;
 class TCategoryButtons;
@@ -35,6 +38,14 @@ public:
     QAction *N3 = nullptr;
     std::unique_ptr<TImageList> ImageList1;
 
+    // Reading tools: find (Ctrl+F), print (Ctrl+P) and text size by keyboard.
+    FindBar *findBar = nullptr;
+    QAction *findAction = nullptr;
+    QAction *printAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QAction *zoomResetAction = nullptr;
+
     void CategoryButtons1Categories0Items0Click(QObject *Sender);
     void CategoryButtons1Categories0Items1Click(QObject *Sender);
     void CategoryButtons1Categories0Items2Click(QObject *Sender);
@@ -61,6 +72,15 @@ private:
     void OpenLesson(const QString &path);
 
     bool m_deferredBusy = false;
+    void buildReadingTools();
+    // The lessons of the contents, each with the path its handler opens.
+    std::vector<search::CourseIndex::Lesson> courseLessons();
+    void openCourseLesson(int lesson);
+    void printLesson();
+
+    QString m_lessonPath;                 // of the lesson shown; empty when none is
+    QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
+    std::vector<int> m_coursePositions;   // contents position of each course lesson
 };
 
 extern TMainForm *MainForm;

@@ -3,6 +3,7 @@
 #include "platform/LessonAccessible.h"
 #include "platform/LessonPictures.h"
 #include "platform/LinkOpener.h"
+#include "platform/TextZoom.h"
 #include "rtf/RtfReader.h"
 
 #include <QAccessible>
@@ -14,7 +15,17 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
+
+namespace {
+constexpr int kMinZoomSteps = -5;
+constexpr int kMaxZoomSteps = 10;
+double zoomFactor(int steps)
+{
+    return 1.0 + steps / 10.0;
+}
+} // namespace
 
 TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -63,6 +74,8 @@ void TRichEdit::LoadFromFile(const QString &path)
     doc->setDefaultTextOption(document()->defaultTextOption());
     doc->setUndoRedoEnabled(false);
     rtf::loadFile(*doc, path);
+    if (m_zoomSteps != 0)
+        setTextZoom(*doc, zoomFactor(m_zoomSteps));
 
     const QSet<QString> bookmarks = lesson::bookmarks(*doc);
     lesson::disarmLinks(*doc, [&bookmarks](const QString &href) {
@@ -217,6 +230,49 @@ void TRichEdit::follow(const QString &href, Qt::MouseButton button)
             }
 }
 
+void TRichEdit::ZoomIn()
+{
+    setZoomSteps(m_zoomSteps + 1);
+}
+
+void TRichEdit::ZoomOut()
+{
+    setZoomSteps(m_zoomSteps - 1);
+}
+
+void TRichEdit::ZoomReset()
+{
+    setZoomSteps(0);
+}
+
+void TRichEdit::setZoomSteps(int steps)
+{
+    steps = std::clamp(steps, kMinZoomSteps, kMaxZoomSteps);
+    if (steps == m_zoomSteps)
+        return;
+    if (m_zoomSteps == 0)
+        m_ownFontSize = font().pointSizeF();
+    m_zoomSteps = steps;
+    setTextZoom(*document(), zoomFactor(steps));
+    QFont zoomed = font();
+    zoomed.setPointSizeF(m_ownFontSize * zoomFactor(steps));
+    setFont(zoomed);
+}
+
+void TRichEdit::wheelEvent(QWheelEvent *event)
+{
+    // The lesson's runs carry their own sizes, which QTextEdit's own wheel zoom leaves alone.
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->angleDelta().y() > 0)
+            ZoomIn();
+        else if (event->angleDelta().y() < 0)
+            ZoomOut();
+        event->accept();
+        return;
+    }
+    QTextEdit::wheelEvent(event);
+}
+
 void TRichEdit::mousePressEvent(QMouseEvent *event)
 {
     m_pressedLink = anchorAt(event->position().toPoint());
@@ -265,5 +321,9 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(tr("Delete"))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
 }

@@ -28,6 +28,12 @@ public:
     std::optional<lesson::Link> focusedLink() const;
     // The positions of the document's pictures, in reading order.
     const QList<int> &pictures() const;
+    // Text size in steps of a tenth, from half to twice the lesson's own; it holds across
+    // lessons. The view's own actions (added with addAction) join its context menu.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    int zoomSteps() const { return m_zoomSteps; }
 
 signals:
     void urlClicked(const QString &linkText, Qt::MouseButton button);
@@ -41,6 +47,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void watch(QTextDocument *doc);
@@ -54,4 +61,7 @@ private:
     mutable QList<lesson::Link> m_links;
     mutable QList<int> m_pictures;
     mutable bool m_scanned = false;
+    void setZoomSteps(int steps);
+    int m_zoomSteps = 0;
+    qreal m_ownFontSize = 0;
 };

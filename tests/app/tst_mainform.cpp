@@ -339,8 +339,10 @@ private slots:
         const QPoint at = view->viewport()->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Keyboard, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
-        QCOMPARE(enabled.size(), 2);  // copy and select all
-        QCOMPARE(disabled.size(), 4); // undo, cut, paste, delete
+        // Copy and select all, then the reading tools; undo, cut, paste and delete greyed out.
+        QCOMPARE(enabled.size(), 4);
+        QCOMPARE(enabled.mid(2), (QStringList{"Найти…", "Печать…"}));
+        QCOMPARE(disabled.size(), 4);
         QCOMPARE(view->toPlainText(), QStringLiteral("Текст урока"));
     }
 

@@ -1,0 +1,187 @@
+#include "platform/TextZoom.h"
+#include "print/LessonPrinter.h"
+#include "rtf/RtfReader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+namespace {
+
+// The text of each page of a PDF, by poppler's pdftotext.
+QStringList pageTexts(const QString &pdf)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("PDFTOTEXT"), {QStringLiteral("-layout"), pdf, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The page each picture of a PDF is drawn on, by poppler's pdfimages.
+QList<int> picturePages(const QString &pdf)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("PDFIMAGES"), {QStringLiteral("-list"), pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    QList<int> pages;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+    for (const QString &line : lines.mid(2)) // two lines of column titles
+        if (!line.trimmed().isEmpty())
+            pages << line.simplified().section(u' ', 0, 0).toInt();
+    return pages;
+}
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A document of numbered lines with, after every given line, a picture of the given height
+// in screen pixels.
+void fill(QTextDocument &document, int lines, int pictureEvery, int pictureHeight)
+{
+    QTextCursor cursor(&document);
+    int pictures = 0;
+    for (int i = 1; i <= lines; ++i) {
+        if (i > 1)
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("Строка номер %1 урока").arg(i));
+        if (pictureEvery > 0 && i % pictureEvery == 0) {
+            const QString name = QStringLiteral("pic:%1").arg(++pictures);
+            document.addResource(QTextDocument::ImageResource, QUrl(name),
+                                 pngOf(QSize(200, pictureHeight)));
+            QTextImageFormat image;
+            image.setName(name);
+            image.setWidth(200);
+            image.setHeight(pictureHeight);
+            cursor.insertBlock();
+            cursor.insertImage(image);
+        }
+    }
+}
+
+} // namespace
+
+class TestLessonPrinter : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    // Prints to a PDF file through QPrinter, as the print dialog's "print to file" does.
+    int printToPdf(const QTextDocument &document, const QString &caption, const QString &pdf)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return printLesson(document, caption, printer);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (qEnvironmentVariable("PDFTOTEXT").isEmpty() ||
+            qEnvironmentVariable("PDFIMAGES").isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfimages) is not installed");
+    }
+
+    // A5 pages at 12 pt hold some 40 lines; a picture of 700 screen pixels is about two
+    // thirds of a page, so two never share one; one of 3000 pixels must shrink to fit.
+    void pagesKeepLinesAndPicturesWhole_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pictureEvery");
+        QTest::addColumn<int>("pictureHeight");
+        QTest::addColumn<int>("minPages");
+        QTest::newRow("one page") << 5 << 0 << 0 << 1;
+        QTest::newRow("many pages of text") << 400 << 0 << 0 << 5;
+        QTest::newRow("pictures of two thirds of a page") << 12 << 3 << 700 << 4;
+        QTest::newRow("a picture taller than a page") << 3 << 2 << 3000 << 1;
+    }
+    void pagesKeepLinesAndPicturesWhole()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, pictureEvery);
+        QFETCH(int, pictureHeight);
+        QFETCH(int, minPages);
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
+        fill(document, lines, pictureEvery, pictureHeight);
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        const QString caption = QStringLiteral("Печать таблицы Excel");
+        const int pages = printToPdf(document, caption, pdf);
+        QVERIFY(pages >= minPages);
+
+        const QStringList texts = pageTexts(pdf);
+        QCOMPARE(texts.size(), pages);
+        QString all;
+        for (int page = 0; page < pages; ++page) {
+            QVERIFY2(texts[page].contains(caption), qPrintable(texts[page]));
+            QVERIFY(texts[page].contains(QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages)));
+            all += texts[page];
+        }
+        // Every line is printed once and whole: a line cut by a page end would lose its words.
+        for (int i = 1; i <= lines; ++i)
+            QCOMPARE(all.count(QStringLiteral("Строка номер %1 урока").arg(i)), 1);
+
+        const QList<int> pictures = picturePages(pdf);
+        QCOMPARE(pictures.size(), pictureEvery > 0 ? lines / pictureEvery : 0);
+        if (pictureHeight > 500) // each is drawn on a page of its own, never across two
+            for (int i = 1; i < pictures.size(); ++i)
+                QVERIFY(pictures[i] > pictures[i - 1]);
+    }
+
+    void aRealLessonPrints()
+    {
+        QTextDocument document;
+        rtf::loadFile(document, QStringLiteral(ZELTRAVIN_SOURCE_DIR "/files/6.rtf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("lesson.pdf"));
+        const int pages = printToPdf(document, QStringLiteral("Печать таблицы Excel"), pdf);
+        QVERIFY(pages > 1);
+        const QStringList texts = pageTexts(pdf);
+        QCOMPARE(texts.size(), pages);
+        QVERIFY(texts.first().contains(QStringLiteral("Параметры страницы")));
+        QVERIFY(texts.last().contains(QStringLiteral("стр. %1 из %1").arg(pages)));
+    }
+
+    // The screen's zoom is the learner's view, not the lesson: print the lesson's own size.
+    void zoomDoesNotReachThePaper()
+    {
+        QTextDocument plain;
+        QTextDocument zoomed;
+        for (QTextDocument *document : {&plain, &zoomed}) {
+            document->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
+            fill(*document, 200, 0, 0);
+        }
+        QTextCursor all(&zoomed);
+        all.select(QTextCursor::Document);
+        QTextCharFormat own;
+        own.setFontPointSize(12);
+        all.mergeCharFormat(own);
+        setTextZoom(zoomed, 2.0);
+        QCOMPARE(printToPdf(zoomed, {}, m_dir.filePath(QStringLiteral("zoomed.pdf"))),
+                 printToPdf(plain, {}, m_dir.filePath(QStringLiteral("plain.pdf"))));
+    }
+};
+
+QTEST_MAIN(TestLessonPrinter)
+#include "tst_lessonprinter.moc"
