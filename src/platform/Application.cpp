@@ -29,8 +29,9 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    // The program speaks Russian only, so Qt's own texts (print dialog, text fields) do too.
     auto *translator = new QTranslator(this);
-    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     installFontSubstitutions();

@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -306,21 +305,19 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent *event)
     if (event->reason() == QContextMenuEvent::Mouse && !anchorAt(event->pos()).isEmpty())
         return;
 
-    // The standard editing commands; those that would change the text are greyed out.
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("QWidgetTextControl", text);
-    };
+    // The standard editing commands, in Russian whatever the system's language; those that
+    // would change the text are greyed out.
     QMenu menu(this);
     const bool hasSelection = textCursor().hasSelection();
-    menu.addAction(tr("&Undo"))->setEnabled(false);
+    menu.addAction(QStringLiteral("&Отменить"))->setEnabled(false);
     menu.addSeparator();
-    menu.addAction(tr("Cu&t"))->setEnabled(false);
-    QAction *copyAction = menu.addAction(tr("&Copy"), this, &QTextEdit::copy);
+    menu.addAction(QStringLiteral("&Вырезать"))->setEnabled(false);
+    QAction *copyAction = menu.addAction(QStringLiteral("&Копировать"), this, &QTextEdit::copy);
     copyAction->setEnabled(hasSelection);
-    menu.addAction(tr("&Paste"))->setEnabled(false);
-    menu.addAction(tr("Delete"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Вст&авить"))->setEnabled(false);
+    menu.addAction(QStringLiteral("&Удалить"))->setEnabled(false);
     menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    menu.addAction(QStringLiteral("Выделить &всё"), this, &QTextEdit::selectAll);
     if (!actions().isEmpty()) {
         menu.addSeparator();
         menu.addActions(actions());

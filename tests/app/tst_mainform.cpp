@@ -340,9 +340,9 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Keyboard, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
         // Copy and select all, then the reading tools; undo, cut, paste and delete greyed out.
-        QCOMPARE(enabled.size(), 4);
-        QCOMPARE(enabled.mid(2), (QStringList{"Найти…", "Печать…"}));
-        QCOMPARE(disabled.size(), 4);
+        // Russian whatever the system's language.
+        QCOMPARE(enabled, (QStringList{"&Копировать", "Выделить &всё", "Найти…", "Печать…"}));
+        QCOMPARE(disabled, (QStringList{"&Отменить", "&Вырезать", "Вст&авить", "&Удалить"}));
         QCOMPARE(view->toPlainText(), QStringLiteral("Текст урока"));
     }
 
