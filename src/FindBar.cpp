@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -85,6 +86,19 @@ FindBar::FindBar(QTextEdit *view, Window window, QWidget *parent)
     connect(m_close, &QToolButton::clicked, this, &FindBar::finish);
     connect(m_results, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { openResult(m_results->row(item)); });
+    // Esc and F3 act wherever the focus is in the window while the bar is shown.
+    const struct
+    {
+        QKeySequence key;
+        void (FindBar::*onKey)();
+    } keys[] = {
+        {Qt::Key_Escape, &FindBar::finish},
+        {Qt::Key_F3, &FindBar::next},
+        {Qt::SHIFT | Qt::Key_F3, &FindBar::previous},
+    };
+    for (const auto &key : keys)
+        connect(new QShortcut(key.key, this, nullptr, nullptr, Qt::WindowShortcut),
+                &QShortcut::activated, this, key.onKey);
     m_field->installEventFilter(this);
     m_results->installEventFilter(this);
     hide();
@@ -144,12 +158,6 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     switch (key->key()) {
-    case Qt::Key_Escape:
-        finish();
-        return true;
-    case Qt::Key_F3:
-        step(shift ? -1 : 1);
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (watched == m_results)

@@ -316,13 +316,27 @@ private slots:
         QCOMPARE(selectedText(), QString());
     }
 
+    void escapeLeavesTheLessonAsItWas_data()
+    {
+        // Esc closes the bar wherever the focus is in the window.
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("field") << "field";
+        QTest::newRow("lesson") << "lesson";
+        QTest::newRow("check box") << "check box";
+    }
     void escapeLeavesTheLessonAsItWas()
     {
+        QFETCH(QString, focus);
         openFixture(1);
         const QString html = MainForm->JvRichEdit1->toHtml();
         find(QStringLiteral("книгу"));
         QTest::keyClick(bar()->field(), Qt::Key_F3);
-        QTest::keyClick(bar()->field(), Qt::Key_Escape);
+        QWidget *const focused = focus == "lesson" ? MainForm->JvRichEdit1
+                                 : focus == "check box"
+                                     ? static_cast<QWidget *>(bar()->allLessons())
+                                     : bar()->field();
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Escape);
         QVERIFY(bar()->isHidden());
         QVERIFY(MainForm->JvRichEdit1->extraSelections().isEmpty());
         QCOMPARE(selectedText(), QString());
