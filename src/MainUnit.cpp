@@ -259,8 +259,12 @@ std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
 
 void TMainForm::openCourseLesson(int lesson)
 {
-    if (lesson >= 0 && size_t(lesson) < m_coursePositions.size())
-        (this->*kContents[m_coursePositions[size_t(lesson)]].onClick)(this);
+    if (lesson < 0 || size_t(lesson) >= m_coursePositions.size())
+        return;
+    // The panel marks the lesson shown, as a click on its entry would.
+    const int position = m_coursePositions[size_t(lesson)];
+    CategoryButtons1->setSelectedIndex(position);
+    (this->*kContents[position].onClick)(this);
 }
 
 void TMainForm::printLesson()

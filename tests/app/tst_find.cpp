@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "platform/Application.h"
+#include "platform/CategoryButtons.h"
 #include "platform/MessageBox.h"
 #include "platform/RichEdit.h"
 #include "search/TextSearch.h"
@@ -234,6 +235,11 @@ private slots:
         QCOMPARE(selectedText(), QStringLiteral("Книги"));
         QCOMPARE(MainForm->JvRichEdit1->extraSelections().size(), 3);
         QVERIFY(MainForm->printAction->isEnabled());
+        // The contents panel marks the lesson shown.
+        const TCategoryButtons *panel = MainForm->CategoryButtons1;
+        QVERIFY(panel->selectedIndex() >= 0);
+        QVERIFY(list->item(1)->text().startsWith(panel->item(panel->selectedIndex()).caption +
+                                                 QStringLiteral(" — ")));
 
         // Enter goes on to the next lesson of the list, Shift+Enter back.
         QTest::keyClick(bar()->field(), Qt::Key_Return);
