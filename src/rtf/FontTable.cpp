@@ -61,7 +61,9 @@ void FontTable::commit()
 {
     if (m_number >= 0) {
         Font font;
-        const int charsetPage = codePageOfCharset(m_charset);
+        // Word for Mac marks its fonts ANSI, yet writes their bytes in the Mac code page.
+        const int charsetPage =
+            m_charset == 0 && isMacCodePage(m_docCodePage) ? 0 : codePageOfCharset(m_charset);
         m_decoders.decode(charsetPage ? charsetPage : m_docCodePage, m_name, font.family);
         font.family = font.family.trimmed();
         font.hint = m_hint;

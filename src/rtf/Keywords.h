@@ -21,6 +21,20 @@ enum class Kw : quint8
     Alternatives,
     UnicodeAlternative,
     Bookmark,
+    ListTable,
+    ListOverrideTable,
+    LevelText,
+    ListText,          // \listtext, \pntext: a label as the writer drew it
+    Shape,             // \shp
+    ShapeInstructions, // \shpinst
+    ShapeProperty,     // \sp
+    PropertyName,      // \sn
+    PropertyValue,     // \sv
+    ShapeResult,       // \shprslt
+    NonShapePicture,
+    PictureProperties, // \picprop
+    Object,
+    ObjectResult, // \result
     // document
     Ansi,
     Mac,
@@ -46,6 +60,18 @@ enum class Kw : quint8
     Red,
     Green,
     Blue,
+    // list tables
+    List,
+    ListId,
+    ListLevel,
+    LevelFormat,
+    LevelStartAt,
+    LevelNoRestart,
+    LevelFollow,
+    LevelLegal,
+    ListOverride,
+    OverrideLevel,
+    OverrideStartAt,
     // characters
     Plain,
     Bold,
@@ -85,6 +111,8 @@ enum class Kw : quint8
     LineMultiple,
     InTable,
     NestingLevel,
+    ListSelect,      // \ls
+    ListLevelSelect, // \ilvl
     // tables
     RowDefaults,
     CellRight,
@@ -115,6 +143,13 @@ enum class Kw : quint8
     PicGoalHeight,
     PicScaleX,
     PicScaleY,
+    Wmf,
+    Emf,
+    Dib,
+    Ddb,
+    BitsPerPixel,
+    Planes,
+    WidthBytes,
 };
 
 enum class KwKind : quint8
@@ -123,6 +158,7 @@ enum class KwKind : quint8
     Destination,
     Document,
     Table, // font and colour table entries
+    List,
     Character,
     Paragraph,
     Row,
@@ -146,8 +182,10 @@ constexpr KwKind kindOf(Kw kw)
         return KwKind::Destination;
     if (kw < Kw::Font)
         return KwKind::Document;
-    if (kw < Kw::Plain)
+    if (kw < Kw::List)
         return KwKind::Table;
+    if (kw < Kw::Plain)
+        return KwKind::List;
     if (kw < Kw::Par)
         return KwKind::Character;
     if (kw < Kw::RowDefaults)

@@ -35,6 +35,28 @@ void PictureReader::word(Kw kw, int param)
     case Kw::Jpeg:
         d.kind = PictureData::Jpeg;
         break;
+    case Kw::Wmf:
+        d.kind = PictureData::Wmf;
+        d.mapMode = param;
+        break;
+    case Kw::Emf:
+        d.kind = PictureData::Emf;
+        break;
+    case Kw::Dib:
+        d.kind = PictureData::Dib;
+        break;
+    case Kw::Ddb:
+        d.kind = PictureData::Ddb;
+        break;
+    case Kw::BitsPerPixel:
+        d.bitsPerPixel = std::clamp(param, 1, 32);
+        break;
+    case Kw::Planes:
+        d.planes = std::clamp(param, 1, 4);
+        break;
+    case Kw::WidthBytes:
+        d.widthBytes = std::clamp(param, 0, 1 << 20);
+        break;
     case Kw::PicWidth:
         d.width = std::clamp(param, 0, kMaxPicturePixels * 100);
         break;

@@ -34,6 +34,7 @@ public:
     void word(Kw kw, int param);
     void text(QByteArrayView hex);
     void binary(QByteArrayView bytes);
+    void setDescription(const QString &text) { m_picture.description = text; }
     // Where hex digits are decoded to, for the tokenizer to decode them in one go.
     QByteArray &bytes() { return m_picture.data.data; }
     int &highNibble() { return m_highNibble; }

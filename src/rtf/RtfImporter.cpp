@@ -8,14 +8,18 @@
 #include "rtf/FontTable.h"
 #include "rtf/Formats.h"
 #include "rtf/Keywords.h"
+#include "rtf/ListTables.h"
 #include "rtf/PictureReader.h"
 #include "rtf/RtfState.h"
 #include "rtf/RtfTokenizer.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QHash>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
 namespace rtf {
@@ -24,6 +28,9 @@ namespace {
 
 constexpr size_t kMaxGroupDepth = 2000; // deeper groups share the deepest state
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
+constexpr size_t kMaxShapeDepth = 16;
+constexpr qsizetype kMaxPropertyChars = 4096;
+constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
 
 // Where the text of a group goes.
 enum class Dest : quint8
@@ -36,6 +43,14 @@ enum class Dest : quint8
     FieldInstruction,
     NestedRowProps,
     Bookmark,
+    ListText,  // a label as the writer drew it
+    Lists,     // \listtable, \listoverridetable
+    LevelText, // \leveltext in a list table
+    Shape,     // \shpinst: only its properties are read
+    PictureProperties,
+    Property, // \sp
+    PropertyName,
+    PropertyValue,
 };
 
 struct Group
@@ -45,13 +60,44 @@ struct Group
     int unicodeSkip = 1;
     Dest dest = Dest::Text;
     bool alternatives = false; // \upr: of the groups inside, only \ud is read
+    bool shapePicture = false; // inside \shppict
 };
+
+// A \shp being read: its picture frame's picture, drawn where the shape is anchored.
+struct Shape
+{
+    size_t depth = 0;
+    Picture picture;
+    bool hasPicture = false;
+    QString description;
+};
+
+// Pictures by resource name, decoded when the document first draws them.
+using PictureStore = QHash<QString, Picture>;
+
+QVariant drawPicture(const PictureStore &store, const QUrl &url)
+{
+    const auto found = store.constFind(url.toString());
+    if (found == store.constEnd())
+        return {};
+    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
+    qreal ratio = 2;
+    if (const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        ratio = std::max(ratio, app->devicePixelRatio());
+    const QSizeF size = found->size() * ratio;
+    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
+                       std::min(qCeil(size.height()), kMaxRenderPixels));
+    const QImage image = decodePicture(found->data, pixels);
+    return image.isNull() ? QVariant() : QVariant(image);
+}
 
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 bool isKnownUnderStar(Kw kw)
 {
     return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
-           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark;
+           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark || kw == Kw::ListTable ||
+           kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
+           kw == Kw::PictureProperties;
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
@@ -60,8 +106,10 @@ class Importer
 {
 public:
     Importer(QTextDocument &doc, QByteArrayView bytes)
-        : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_formats(m_fonts, m_colors, m_fields),
-          m_builder(doc, m_formats, bytes.size() / 8 + 1024)
+        : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
+          m_formats(m_fonts, m_colors, m_fields),
+          m_builder(doc, m_formats, bytes.size() / 8 + 1024),
+          m_pictures(std::make_shared<PictureStore>())
     {
         m_stack.emplace_back();
     }
@@ -79,13 +127,17 @@ private:
     bool handleDocumentWord(const Keyword &keyword, int param);
     void handleCharWord(Kw kw, const Token &token);
     void handleParaWord(Kw kw, const Token &token);
-    void handleRowWord(Kw kw, int param);
+    void handleRowWord(Kw kw, int param, int level);
     void setDestination(Kw kw);
 
     void flushBytes();
     void appendChars(QStringView chars);
     void appendUnicode(int value);
     void finishPicture();
+    bool insertPicture(Picture picture);
+    void startListParagraph();
+    void endProperty();
+    void endShape();
 
     QTextDocument &m_doc;
     Tokenizer m_tokens;
@@ -94,12 +146,20 @@ private:
     ColorTable m_colors;
     Fields m_fields;
     Bookmarks m_bookmarks;
+    ListTables m_lists;
     PictureReader m_picture;
     Formats m_formats;
     DocumentBuilder m_builder;
+    std::shared_ptr<PictureStore> m_pictures;
+    std::vector<Shape> m_shapes;
+    QString m_propertyName;
+    QString m_propertyValue;
+    bool m_propertyOfPicture = false; // the \sp being read describes a picture, not a shape
+    bool m_shapePictureShown = false; // the last \shppict gave a picture: its \nonshppict is not
 
     std::vector<Group> m_stack;
-    size_t m_overflow = 0; // groups opened beyond kMaxGroupDepth
+    size_t m_overflow = 0;     // groups opened beyond kMaxGroupDepth
+    bool m_groupStart = false; // no token yet in the group just opened
     bool m_star = false;
     int m_skip = 0; // \uN fallback characters still to skip
     bool m_done = false;
@@ -108,6 +168,8 @@ private:
     int m_bytesCodePage = 0;
     QString m_decoded;
     int m_pictureCount = 0;
+    bool m_labelDone = false; // the paragraph being read has its list label
+    QString m_writtenLabel;   // the \listtext of the paragraph to come
     int m_footnotes = 0;
 };
 
@@ -127,10 +189,17 @@ void Importer::run()
         if (token.type == Token::GroupOpen || token.type == Token::GroupClose) {
             m_skip = 0;
             m_star = false;
+            m_groupStart = token.type == Token::GroupOpen;
             if (token.type == Token::GroupOpen)
                 openGroup();
             else
                 closeGroup();
+            continue;
+        }
+        // \* marks a destination only as the first thing in its group.
+        if (std::exchange(m_groupStart, false) && token.type == Token::Symbol &&
+            token.symbol == '*') {
+            m_star = true;
             continue;
         }
         if (m_skip > 0) {
@@ -167,6 +236,8 @@ void Importer::run()
     }
     flushBytes();
     m_builder.finish(state().para);
+    m_doc.setResourceProvider(
+        [pictures = m_pictures](const QUrl &url) { return drawPicture(*pictures, url); });
 }
 
 void Importer::openGroup()
@@ -200,8 +271,12 @@ void Importer::closeGroup()
         m_fonts.endGroup();
     if (dest == Dest::Bookmark && parent != Dest::Bookmark)
         m_bookmarks.endName();
+    if (dest == Dest::Property && parent != Dest::Property)
+        endProperty();
     m_stack.pop_back();
     m_fields.closeAbove(m_stack.size());
+    while (!m_shapes.empty() && m_shapes.back().depth > m_stack.size())
+        endShape();
 }
 
 void Importer::handleText(QByteArrayView text)
@@ -209,7 +284,10 @@ void Importer::handleText(QByteArrayView text)
     switch (state().dest) {
     case Dest::Text:
     case Dest::FieldInstruction:
-    case Dest::Bookmark: {
+    case Dest::Bookmark:
+    case Dest::ListText:
+    case Dest::PropertyName:
+    case Dest::PropertyValue: {
         const int codePage = m_fonts.codePageOf(state().chars.font);
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
@@ -226,14 +304,26 @@ void Importer::handleText(QByteArrayView text)
     case Dest::Picture:
         m_picture.text(text);
         break;
+    case Dest::LevelText:
+        for (char c : text)
+            m_lists.levelText(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
+        break;
     case Dest::Skip:
     case Dest::NestedRowProps:
+    case Dest::Lists:
+    case Dest::Shape:
+    case Dest::PictureProperties:
+    case Dest::Property:
         break;
     }
 }
 
 void Importer::handleByte(unsigned char byte)
 {
+    if (state().dest == Dest::LevelText) {
+        m_lists.levelText(QString(QChar(0xF000 + byte))); // level numbers are bytes 0 to 8
+        return;
+    }
     // Control bytes carry no text; a tab is the one kept.
     if (byte < 0x20 && byte != '\t')
         return;
@@ -262,8 +352,22 @@ void Importer::appendChars(QStringView chars)
         m_bookmarks.appendName(chars);
         return;
     }
+    if (g.dest == Dest::PropertyName || g.dest == Dest::PropertyValue) {
+        QString &property = g.dest == Dest::PropertyName ? m_propertyName : m_propertyValue;
+        property += chars.left(kMaxPropertyChars - property.size());
+        return;
+    }
+    if (g.dest == Dest::LevelText) {
+        m_lists.levelText(chars);
+        return;
+    }
+    if (g.dest == Dest::ListText) {
+        m_writtenLabel += chars.left(kMaxPropertyChars - m_writtenLabel.size());
+        return;
+    }
     if (g.dest != Dest::Text || g.chars.hidden)
         return;
+    startListParagraph();
     if (m_bookmarks.hasPending())
         m_builder.nameNextRun(m_bookmarks.takePending(), g.para);
     m_builder.appendText(chars, g.chars, g.para);
@@ -291,26 +395,87 @@ void Importer::appendUnicode(int value)
 void Importer::finishPicture()
 {
     Picture picture = m_picture.take();
-    if ((picture.data.kind != PictureData::Png && picture.data.kind != PictureData::Jpeg) ||
-        picture.data.data.isEmpty() || state().chars.hidden)
+    if (m_stack.size() > 2 && m_stack[m_stack.size() - 2].dest == Dest::PropertyValue) {
+        // The picture of a picture frame, drawn when its shape ends.
+        if (!m_shapes.empty() && m_propertyName == u"pib") {
+            m_shapes.back().picture = std::move(picture);
+            m_shapes.back().hasPicture = true;
+        }
         return;
+    }
+    const bool shapePicture = state().shapePicture;
+    if (insertPicture(std::move(picture)) && shapePicture)
+        m_shapePictureShown = true;
+}
+
+bool Importer::insertPicture(Picture picture)
+{
+    if (picture.data.kind == PictureData::Unknown || picture.data.data.isEmpty() ||
+        state().chars.hidden)
+        return false;
     const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
-    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.data.data);
     QTextImageFormat format;
     format.setName(name);
     if (const QSizeF size = picture.size(); !size.isEmpty()) {
         format.setWidth(size.width());
         format.setHeight(size.height());
     }
+    if (!picture.description.isEmpty())
+        format.setProperty(QTextFormat::ImageAltText, picture.description);
+    m_pictures->insert(name, std::move(picture));
+    startListParagraph();
     m_builder.insertImage(format, state().chars, state().para);
+    return true;
+}
+
+void Importer::endProperty()
+{
+    const QString name = std::exchange(m_propertyName, {});
+    const QString value = std::exchange(m_propertyValue, {}).trimmed();
+    if (name != u"wzDescription" || value.isEmpty())
+        return;
+    if (m_propertyOfPicture)
+        m_picture.setDescription(value);
+    else if (!m_shapes.empty())
+        m_shapes.back().description = value;
+}
+
+void Importer::endShape()
+{
+    Shape shape = std::move(m_shapes.back());
+    m_shapes.pop_back();
+    if (!shape.hasPicture)
+        return;
+    if (shape.picture.description.isEmpty())
+        shape.picture.description = shape.description;
+    insertPicture(std::move(shape.picture));
+}
+
+// A paragraph of a list starts with the label the list table gives it, or the one the writer
+// drew where the table's numbers are in a style this reader does not know.
+void Importer::startListParagraph()
+{
+    if (m_labelDone || !m_builder.atParagraphStart())
+        return;
+    m_labelDone = true;
+    const ParaState &p = state().para;
+    ListTables::Label label;
+    if (p.list > 0 && !m_lists.isEmpty())
+        label = m_lists.next(p.list, p.listLevel);
+    if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
+        label = {ListTables::mapSymbols(m_writtenLabel), -1};
+    m_writtenLabel.clear();
+    if (label.text.isEmpty())
+        return;
+    CharState chars = state().chars;
+    if (label.font >= 0)
+        chars.font = label.font;
+    chars.link = -1;
+    m_builder.appendText(label.text, chars, p);
 }
 
 void Importer::handleSymbol(char symbol)
 {
-    if (symbol == '*') {
-        m_star = true;
-        return;
-    }
     m_star = false;
     switch (symbol) {
     case '\\':
@@ -350,13 +515,49 @@ void Importer::setDestination(Kw kw)
         m_colors.clear();
         break;
     case Kw::Picture:
-        if (g.dest != Dest::Text) {
+        if (g.dest != Dest::Text && !(g.dest == Dest::PropertyValue && m_propertyName == u"pib")) {
             g.dest = Dest::Skip;
             break;
         }
         g.dest = Dest::Picture;
         m_picture.start();
         break;
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+        g.dest = Dest::Lists;
+        break;
+    case Kw::ListText:
+        // A label as the writer drew it: the list table's own is preferred where there is one.
+        if (!m_lists.isEmpty() && g.dest == Dest::Text) {
+            g.dest = Dest::ListText;
+            m_writtenLabel.clear();
+        }
+        break;
+    case Kw::Shape:
+        if (g.dest == Dest::Text && m_shapes.size() < kMaxShapeDepth)
+            m_shapes.push_back({m_stack.size(), Picture(), false, QString()});
+        break;
+    case Kw::ShapeInstructions:
+        g.dest = m_shapes.empty() ? Dest::Skip : Dest::Shape;
+        break;
+    case Kw::ShapeResult:
+        // What a reader without shapes shows instead: not needed when the frame's picture is.
+        if (!m_shapes.empty() && m_shapes.back().hasPicture)
+            g.dest = Dest::Skip;
+        break;
+    case Kw::ShapePicture:
+        g.shapePicture = true;
+        m_shapePictureShown = false;
+        break;
+    case Kw::NonShapePicture:
+        // The same picture in an older kind, for readers without \shppict.
+        if (std::exchange(m_shapePictureShown, false))
+            g.dest = Dest::Skip;
+        break;
+    case Kw::Object:
+    case Kw::ObjectResult:
+        break; // an object shows its result picture; its data is skipped on its own
+
     case Kw::FieldInstruction:
         g.dest = (g.dest == Dest::Text || g.dest == Dest::FieldInstruction) ? Dest::FieldInstruction
                                                                             : Dest::Skip;
@@ -377,8 +578,6 @@ void Importer::setDestination(Kw kw)
     case Kw::Bookmark:
         g.dest = g.dest == Dest::Text ? Dest::Bookmark : Dest::Skip;
         break;
-    case Kw::ShapePicture:
-        break; // its picture is read as any other
     default:
         g.dest = Dest::Skip;
         break;
@@ -428,18 +627,61 @@ void Importer::handleWord(const Token &token)
         m_colors.word(kw, param);
         return;
     case Dest::Picture:
-        if (kw == Kw::Skip)
+        if (kw == Kw::PictureProperties)
+            g.dest = Dest::PictureProperties;
+        else if (kind == KwKind::Destination)
             g.dest = Dest::Skip;
         else if (kind == KwKind::Picture)
             m_picture.word(kw, param);
         return;
     case Dest::NestedRowProps:
-        if (kw == Kw::NestedRow)
-            m_builder.endParagraph(g.chars, g.para, false);
+        if (kind == KwKind::Row)
+            handleRowWord(kw, param, std::max(2, g.para.nesting));
+        return;
+    case Dest::Lists:
+        if (kw == Kw::LevelText)
+            g.dest = Dest::LevelText;
+        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
+            m_lists.word(kw, param);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::LevelText:
+        if (kw == Kw::Unicode || kw == Kw::UnicodeSkip)
+            handleDocumentWord(keyword, param);
+        return;
+    case Dest::Shape:
+    case Dest::PictureProperties:
+        if (kw == Kw::ShapeProperty) {
+            m_propertyOfPicture = g.dest == Dest::PictureProperties;
+            m_propertyName.clear();
+            m_propertyValue.clear();
+            g.dest = Dest::Property;
+        } else if (kind == KwKind::Destination) {
+            g.dest = Dest::Skip;
+        }
+        return;
+    case Dest::Property:
+        if (kw == Kw::PropertyName)
+            g.dest = Dest::PropertyName;
+        else if (kw == Kw::PropertyValue)
+            g.dest = Dest::PropertyValue;
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::PropertyName:
+    case Dest::PropertyValue:
+        if (kw == Kw::Picture)
+            setDestination(kw);
+        else if (kw == Kw::Unicode || kw == Kw::UnicodeSkip || kw == Kw::Char)
+            handleDocumentWord(keyword, param);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
         return;
     case Dest::Text:
     case Dest::FieldInstruction:
     case Dest::Bookmark:
+    case Dest::ListText:
         break;
     }
 
@@ -453,7 +695,7 @@ void Importer::handleWord(const Token &token)
         handleDocumentWord(keyword, param);
         return;
     case KwKind::Character:
-        if (g.dest == Dest::Text)
+        if (g.dest == Dest::Text || g.dest == Dest::ListText)
             handleCharWord(kw, token);
         return;
     case KwKind::Paragraph:
@@ -462,10 +704,11 @@ void Importer::handleWord(const Token &token)
         return;
     case KwKind::Row:
         if (g.dest == Dest::Text)
-            handleRowWord(kw, param);
+            handleRowWord(kw, param, 1);
         return;
+    case KwKind::List:
     case KwKind::Table:
-        if (kw == Kw::Font && g.dest == Dest::Text)
+        if (kw == Kw::Font && (g.dest == Dest::Text || g.dest == Dest::ListText))
             g.chars.font = std::max(0, param);
         return;
     case KwKind::Picture:
@@ -602,10 +845,10 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     const bool on = !token.hasParam || param != 0;
     switch (kw) {
     case Kw::Par:
-        m_builder.endParagraph(g.chars, p, false);
-        break;
     case Kw::Page:
-        m_builder.endParagraph(g.chars, p, true);
+        startListParagraph();
+        m_builder.endParagraph(g.chars, p, kw == Kw::Page);
+        m_labelDone = false;
         break;
     case Kw::Pard:
         p = ParaState();
@@ -663,17 +906,24 @@ void Importer::handleParaWord(Kw kw, const Token &token)
         p.nesting = std::max(p.nesting, 1);
         break;
     case Kw::NestingLevel:
-        p.nesting = std::clamp(param, 0, 1);
+        p.nesting = std::clamp(param, 0, 64);
+        break;
+    case Kw::ListSelect:
+        p.list = std::max(0, param);
+        break;
+    case Kw::ListLevelSelect:
+        p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
         break;
     default:
         break;
     }
 }
 
-void Importer::handleRowWord(Kw kw, int param)
+// Rows at level 1 are described in the text, deeper ones in \nesttableprops.
+void Importer::handleRowWord(Kw kw, int param, int level)
 {
     Group &g = state();
-    RowDef &row = m_builder.rowDef(1);
+    RowDef &row = m_builder.rowDef(level);
     CellDef &next = row.next;
     switch (kw) {
     case Kw::RowDefaults:
@@ -729,18 +979,18 @@ void Importer::handleRowWord(Kw kw, int param)
         row.align = Qt::AlignRight;
         break;
     case Kw::Cell:
-        g.para.nesting =
-            std::max(g.para.nesting, 1); // a cell mark outside a table still ends a cell
-        m_builder.endCell(1, g.chars, g.para);
-        break;
     case Kw::NestedCell:
-        appendChars(u"\t"); // nested tables read as tab-separated lines inside their cell
+        startListParagraph();
+        // A cell mark outside a table still ends a cell.
+        g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
+        m_builder.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        m_labelDone = false;
         break;
     case Kw::Row:
         m_builder.endRow(1, g.para);
         break;
     case Kw::NestedRow:
-        m_builder.endParagraph(g.chars, g.para, false);
+        m_builder.endRow(level, g.para);
         break;
     default:
         break;

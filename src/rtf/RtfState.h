@@ -68,7 +68,9 @@ struct ParaState
     int after = 0;
     int lineSpacing = 0;
     bool lineMultiple = false;
-    int nesting = 0; // table nesting level, 0 outside tables
+    int nesting = 0;   // table nesting level, 0 outside tables
+    int list = 0;      // \ls: the list override the paragraph belongs to, 0 for none
+    int listLevel = 0; // \ilvl
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     quint8 tabCount = 0;
     std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
