@@ -81,9 +81,13 @@ QVariant drawPicture(const PictureStore &store, const QUrl &url)
     if (found == store.constEnd())
         return {};
     // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
-    qreal ratio = 2;
-    if (const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        ratio = std::max(ratio, app->devicePixelRatio());
+    // They may hold text, which Qt draws only in a GUI application.
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const bool vector =
+        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
+    if (vector && !app)
+        return {};
+    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
     const QSizeF size = found->size() * ratio;
     const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
                        std::min(qCeil(size.height()), kMaxRenderPixels));

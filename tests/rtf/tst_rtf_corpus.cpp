@@ -74,7 +74,8 @@ void TestRtfCorpus::agreesWithLibreOffice()
         QVERIFY(!ours.isNull());
         return;
     }
-    const double ratio = corpus::agreement(corpus::words(ours), corpus::words(QString::fromUtf8(theirs.readAll())));
+    const double ratio =
+        corpus::agreement(corpus::words(ours), corpus::words(QString::fromUtf8(theirs.readAll())));
     if (differences().contains(file))
         QEXPECT_FAIL("", qPrintable(differences().value(file)), Continue);
     QVERIFY2(ratio >= kAgreement, qPrintable(QString("agreement %1").arg(ratio)));

@@ -20,7 +20,19 @@ constexpr double kAgreement = 0.97;
 // Files where we read differently from LibreOffice on purpose.
 const QHash<QString, QString> &differences()
 {
-    static const QHash<QString, QString> reasons = {};
+    static const QHash<QString, QString> reasons = {
+        {"lo-rtfexport__fdo72031.rtf",
+         "LibreOffice's text keeps the Symbol font's byte as a private-use character; we show "
+         "the circled plus the font draws"},
+        {"lo-rtfimport__fdo47036.rtf",
+         "all its text is in positioned frames, which LibreOffice's text leaves out"},
+        {"rtfpipe-rtf2xml__fields_simple_format_switch.rtf",
+         "LibreOffice recomputes COMMENTS fields from the document's summary; we show the "
+         "results as saved"},
+        {"rtfpipe-rtf2xml__symbol.rtf",
+         "LibreOffice's text drops the Symbol font's characters; we show the Greek letters and "
+         "signs the font draws"},
+    };
     return reasons;
 }
 
@@ -108,14 +120,15 @@ void TestRtfRealWorld::readsLikeLibreOffice()
         QVERIFY(!ours.isNull());
         return;
     }
-    const double ratio = corpus::agreement(corpus::words(ours),
-                                           corpus::words(QString::fromUtf8(theirs.readAll())));
+    const double ratio =
+        corpus::agreement(corpus::words(ours), corpus::words(QString::fromUtf8(theirs.readAll())));
     m_agreementSum += ratio;
     ++m_compared;
     if (ratio < 0.90)
         ++m_below90;
-    QVERIFY2(shown >= expected,
-             qPrintable(QString("%1 pictures shown, LibreOffice shows %2").arg(shown).arg(expected)));
+    QVERIFY2(
+        shown >= expected,
+        qPrintable(QString("%1 pictures shown, LibreOffice shows %2").arg(shown).arg(expected)));
     if (differences().contains(file))
         QEXPECT_FAIL("", qPrintable(differences().value(file)), Continue);
     QVERIFY2(ratio >= kAgreement, qPrintable(QString("agreement %1").arg(ratio)));
@@ -128,5 +141,5 @@ void TestRtfRealWorld::cleanupTestCase()
               m_agreementSum / m_compared, m_compared, m_below90, m_ourPictures, m_theirPictures);
 }
 
-QTEST_GUILESS_MAIN(TestRtfRealWorld)
+QTEST_MAIN(TestRtfRealWorld)
 #include "tst_rtf_realworld.moc"
