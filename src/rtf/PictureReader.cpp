@@ -13,6 +13,13 @@ constexpr int kMaxPicturePixels = 10000;
 
 } // namespace
 
+void Picture::decodeHex()
+{
+    int highNibble = -1;
+    rtf::decodeHex(hex, data.data, highNibble);
+    hex.clear();
+}
+
 QSizeF Picture::size() const
 {
     const bool metafile = data.kind == PictureData::Wmf || data.kind == PictureData::Emf;
@@ -80,15 +87,16 @@ void PictureReader::word(Kw kw, int param)
     }
 }
 
+// Hex is kept as written: copying it costs a fraction of decoding it, which waits for a draw.
 void PictureReader::text(QByteArrayView hex)
 {
-    decodeHex(hex, m_picture.data.data, m_highNibble);
+    m_picture.hex.append(hex);
 }
 
 void PictureReader::binary(QByteArrayView bytes)
 {
+    m_picture.decodeHex();
     m_picture.data.data.append(bytes);
-    m_highNibble = -1;
 }
 
 } // namespace rtf

@@ -75,11 +75,12 @@ struct Shape
 // Pictures by resource name, decoded when the document first draws them.
 using PictureStore = QHash<QString, Picture>;
 
-QVariant drawPicture(const PictureStore &store, const QUrl &url)
+QVariant drawPicture(PictureStore &store, const QUrl &url)
 {
-    const auto found = store.constFind(url.toString());
-    if (found == store.constEnd())
+    const auto found = store.find(url.toString());
+    if (found == store.end())
         return {};
+    found->decodeHex();
     // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
     // They may hold text, which Qt draws only in a GUI application.
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -135,6 +136,8 @@ private:
     void setDestination(Kw kw);
 
     void flushBytes();
+    void flushText();
+    void queueChars(QStringView chars);
     void appendChars(QStringView chars);
     void appendUnicode(int value);
     void finishPicture();
@@ -170,7 +173,7 @@ private:
 
     QByteArray m_bytes; // text bytes not yet decoded, all in one code page
     int m_bytesCodePage = 0;
-    QString m_decoded;
+    QString m_pending; // text read in one state, not yet sent to where the group's text goes
     int m_pictureCount = 0;
     bool m_labelDone = false; // the paragraph being read has its list label
     QString m_writtenLabel;   // the \listtext of the paragraph to come
@@ -182,15 +185,15 @@ void Importer::run()
     while (!m_done) {
         if (m_skip == 0 && state().dest == Dest::Skip)
             m_tokens.skipText();
-        else if (m_skip == 0 && state().dest == Dest::Picture &&
-                 m_tokens.takeHex(m_picture.bytes(), m_picture.highNibble()) > 0)
-            m_star = false;
+        else if (m_skip == 0 && state().dest == Dest::Picture)
+            m_picture.text(m_tokens.takeText());
         const Token token = m_tokens.next();
         if (token.type == Token::End)
             break;
         if (token.type != Token::Text && token.type != Token::Byte)
             flushBytes();
         if (token.type == Token::GroupOpen || token.type == Token::GroupClose) {
+            flushText();
             m_skip = 0;
             m_star = false;
             m_groupStart = token.type == Token::GroupOpen;
@@ -238,7 +241,7 @@ void Importer::run()
             break;
         }
     }
-    flushBytes();
+    flushText();
     m_builder.finish(state().para);
     m_doc.setResourceProvider(
         [pictures = m_pictures](const QUrl &url) { return drawPicture(*pictures, url); });
@@ -310,7 +313,7 @@ void Importer::handleText(QByteArrayView text)
         break;
     case Dest::LevelText:
         for (char c : text)
-            m_lists.levelText(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
+            queueChars(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
         break;
     case Dest::Skip:
     case Dest::NestedRowProps:
@@ -325,7 +328,7 @@ void Importer::handleText(QByteArrayView text)
 void Importer::handleByte(unsigned char byte)
 {
     if (state().dest == Dest::LevelText) {
-        m_lists.levelText(QString(QChar(0xF000 + byte))); // level numbers are bytes 0 to 8
+        queueChars(QString(QChar(0xF000 + byte))); // level numbers are bytes 0 to 8
         return;
     }
     // Control bytes carry no text; a tab is the one kept.
@@ -339,10 +342,25 @@ void Importer::flushBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    m_decoded.resize(0);
-    m_decoders.decode(m_bytesCodePage, m_bytes, m_decoded);
+    m_decoders.decode(m_bytesCodePage, m_bytes, m_pending);
     m_bytes.resize(0);
-    appendChars(m_decoded);
+}
+
+// Text comes in many pieces (bytes, \'hh, \uN) that mostly share one state: they are sent on
+// together when the state may change.
+void Importer::flushText()
+{
+    flushBytes();
+    if (m_pending.isEmpty())
+        return;
+    appendChars(m_pending);
+    m_pending.resize(0);
+}
+
+void Importer::queueChars(QStringView chars)
+{
+    flushBytes();
+    m_pending += chars;
 }
 
 void Importer::appendChars(QStringView chars)
@@ -393,7 +411,7 @@ void Importer::appendUnicode(int value)
             value = symbol;
     }
     const QChar ch(static_cast<char16_t>(value));
-    appendChars(QStringView(&ch, 1));
+    queueChars(QStringView(&ch, 1));
 }
 
 void Importer::finishPicture()
@@ -414,8 +432,8 @@ void Importer::finishPicture()
 
 bool Importer::insertPicture(Picture picture)
 {
-    if (picture.data.kind == PictureData::Unknown || picture.data.data.isEmpty() ||
-        state().chars.hidden)
+    if (picture.data.kind == PictureData::Unknown ||
+        (picture.data.data.isEmpty() && picture.hex.isEmpty()) || state().chars.hidden)
         return false;
     const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
     QTextImageFormat format;
@@ -490,15 +508,16 @@ void Importer::handleSymbol(char symbol)
         break;
     }
     case '~':
-        appendChars(u"\u00A0");
+        queueChars(u"\u00A0");
         break;
     case '-':
-        appendChars(u"\u00AD");
+        queueChars(u"\u00AD");
         break;
     case '_':
-        appendChars(u"\u2011");
+        queueChars(u"\u2011");
         break;
     case '\n':
+        flushText();
         if (state().dest == Dest::Text)
             m_builder.endParagraph(state().chars, state().para, false);
         break;
@@ -593,6 +612,8 @@ void Importer::handleWord(const Token &token)
     const Keyword keyword = findKeyword(token.text);
     const Kw kw = keyword.kw;
     const bool star = std::exchange(m_star, false);
+    if (kw != Kw::Unicode && kw != Kw::Char && kw != Kw::UnicodeSkip && kw != Kw::Unknown)
+        flushText();
 
     if (kw == Kw::Binary) {
         const QByteArrayView bytes = m_tokens.takeBinary(token.hasParam ? token.param : 0);
@@ -762,13 +783,13 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
         break;
     case Kw::Char: {
         const QChar ch(keyword.ch);
-        appendChars(QStringView(&ch, 1));
+        queueChars(QStringView(&ch, 1));
         break;
     }
     case Kw::FootnoteMark:
         // Footnote texts are not shown; their marks are, numbered as a word processor does.
         if (g.dest == Dest::Text)
-            appendChars(QString::number(++m_footnotes));
+            queueChars(QString::number(++m_footnotes));
         break;
     default:
         return false;
