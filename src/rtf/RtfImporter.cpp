@@ -20,6 +20,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rtf {
@@ -173,7 +174,8 @@ private:
 
     QByteArray m_bytes; // text bytes not yet decoded, all in one code page
     int m_bytesCodePage = 0;
-    QString m_pending; // text read in one state, not yet sent to where the group's text goes
+    QString m_decoded;
+    std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
     int m_pictureCount = 0;
     bool m_labelDone = false; // the paragraph being read has its list label
     QString m_writtenLabel;   // the \listtext of the paragraph to come
@@ -342,7 +344,10 @@ void Importer::flushBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    m_decoders.decode(m_bytesCodePage, m_bytes, m_pending);
+    m_decoded.resize(0);
+    m_decoders.decode(m_bytesCodePage, m_bytes, m_decoded);
+    m_pending.append(reinterpret_cast<const char16_t *>(m_decoded.constData()),
+                     size_t(m_decoded.size()));
     m_bytes.resize(0);
 }
 
@@ -351,16 +356,16 @@ void Importer::flushBytes()
 void Importer::flushText()
 {
     flushBytes();
-    if (m_pending.isEmpty())
+    if (m_pending.empty())
         return;
-    appendChars(m_pending);
-    m_pending.resize(0);
+    appendChars(QStringView(m_pending.data(), qsizetype(m_pending.size())));
+    m_pending.clear();
 }
 
 void Importer::queueChars(QStringView chars)
 {
     flushBytes();
-    m_pending += chars;
+    m_pending.append(reinterpret_cast<const char16_t *>(chars.data()), size_t(chars.size()));
 }
 
 void Importer::appendChars(QStringView chars)
