@@ -14,7 +14,9 @@ constexpr int kMaxRowBatch = 1024;
 constexpr int kMaxParagraphRuns = 2000;
 constexpr qsizetype kMaxParagraphChars = 20000;
 constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
-constexpr int kMaxTableDepth = 16;
+// Qt lays a nested table out again for each pass over its parent: the cost grows
+// exponentially with depth, so deeper levels share the deepest table.
+constexpr int kMaxTableDepth = 5;
 
 } // namespace
 
