@@ -4,13 +4,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace rtf::fuzz {
 
 // What the fuzzer does with one input, shared with the regression test that replays its
 // findings: inputs not already RTF are read as RTF content too, and the result is laid out
-// as the lesson view would.
+// as the lesson view would, pictures included.
 inline void readInput(QByteArrayView input)
 {
     QTextDocument doc;
@@ -23,6 +25,14 @@ inline void readInput(QByteArrayView input)
     doc.setTextWidth(500);
     doc.documentLayout()->documentSize();
     doc.toHtml();
+    // Pictures are decoded when first drawn: ask for each as drawing would.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        }
+    }
 }
 
 } // namespace rtf::fuzz

@@ -53,8 +53,26 @@ const char *codecName(int codePage)
         return "Big5";
     case 10000:
         return "macintosh";
+    // ICU here has no Mac Japanese, Chinese or Korean: their Windows relatives are close
+    // supersets for text.
+    case 10001:
+        return "Shift_JIS";
+    case 10002:
+        return "Big5";
+    case 10003:
+        return "EUC-KR";
+    case 10006:
+        return "x-mac-greek";
     case 10007:
         return "x-mac-cyrillic";
+    case 10008:
+        return "GB2312";
+    case 10021:
+        return "windows-874";
+    case 10029:
+        return "x-mac-centraleurroman";
+    case 10081:
+        return "x-mac-turkish";
     case 20866:
         return "KOI8-R";
     case 65001:
@@ -73,6 +91,28 @@ int codePageOfCharset(int charset)
         return 1252;
     case 77:
         return 10000;
+    case 78:
+        return 10001;
+    case 79:
+        return 10003;
+    case 80:
+        return 10008;
+    case 81:
+        return 10002;
+    case 83:
+        return 10005;
+    case 84:
+        return 10004;
+    case 85:
+        return 10006;
+    case 86:
+        return 10081;
+    case 87:
+        return 10021;
+    case 88:
+        return 10029;
+    case 89:
+        return 10007;
     case 128:
         return 932;
     case 129:
@@ -104,6 +144,11 @@ int codePageOfCharset(int charset)
     default:
         return 0;
     }
+}
+
+bool isMacCodePage(int codePage)
+{
+    return codePage >= 10000 && codePage <= 10081;
 }
 
 char16_t symbolToUnicode(unsigned char byte)

@@ -14,6 +14,9 @@ constexpr int kPrivateCodePage = -3; // other symbol fonts: bytes map to U+F000 
 // The code page of an RTF \fcharset value, or 0 when the charset does not fix one.
 int codePageOfCharset(int charset);
 
+// Mac OS code pages, 10000 (Roman) to 10081 (Turkish).
+bool isMacCodePage(int codePage);
+
 // The Unicode character the "Symbol" font draws for a byte, or 0 when it draws none.
 char16_t symbolToUnicode(unsigned char byte);
 

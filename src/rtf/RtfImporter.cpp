@@ -1,43 +1,39 @@
 #include "rtf/RtfImporter.h"
 
+#include "rtf/Bookmarks.h"
 #include "rtf/CodePage.h"
-#include "rtf/FieldInstruction.h"
+#include "rtf/ColorTable.h"
+#include "rtf/DocumentBuilder.h"
+#include "rtf/Fields.h"
+#include "rtf/FontTable.h"
+#include "rtf/Formats.h"
+#include "rtf/Keywords.h"
+#include "rtf/ListTables.h"
+#include "rtf/PictureReader.h"
+#include "rtf/RtfState.h"
 #include "rtf/RtfTokenizer.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QHash>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextOption>
-#include <QTextTable>
+#include <QTextImageFormat>
 #include <QUrl>
-#include <algorithm>
-#include <array>
-#include <limits>
-#include <tuple>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace rtf {
 
 namespace {
 
-// Hostile input must not make state grow: deeper groups share the deepest state,
-// wider rows share their last column.
-constexpr size_t kMaxGroupDepth = 2000;
-constexpr int kMaxColumns = 63;
-constexpr size_t kMaxFields = 64;
-constexpr int kMaxRowBatch = 1024;
-constexpr int kMaxParagraphRuns = 2000;
-constexpr qsizetype kMaxParagraphChars = 20000;
-constexpr int kMaxTabStops = 24;
-constexpr int kTabReach = 21600;        // default tab stops are laid down to 15 inches
+constexpr size_t kMaxGroupDepth = 2000; // deeper groups share the deepest state
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
-constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
-constexpr int kMaxTwips = 31680;        // 22 inches, the largest page a word processor offers
-constexpr int kMaxPicturePixels = 10000;
-constexpr int kNoFont = std::numeric_limits<int>::min();
+constexpr size_t kMaxShapeDepth = 16;
+constexpr qsizetype kMaxPropertyChars = 4096;
+constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
 
+// Where the text of a group goes.
 enum class Dest : quint8
 {
     Text,
@@ -48,328 +44,14 @@ enum class Dest : quint8
     FieldInstruction,
     NestedRowProps,
     Bookmark,
-};
-
-enum class Kw : quint8
-{
-    Unknown,
-    // destinations
-    FontTable,
-    ColorTable,
-    Skip,
-    Picture,
-    Field,
-    FieldInstruction,
-    FieldResult,
-    ShapePicture,
-    NestedRowProps,
-    Alternatives,
-    UnicodeAlternative,
-    Bookmark,
-    // document
-    Ansi,
-    Mac,
-    Pc,
-    Pca,
-    AnsiCodePage,
-    DefaultFont,
-    UnicodeSkip,
-    DefaultTab,
-    TabStop,
-    TabRight,
-    TabCenter,
-    TabDecimal,
-    Unicode,
-    Binary,
-    // fonts and colours
-    Font,
-    FontCharset,
-    FontCodePage,
-    FontRoman,
-    FontSwiss,
-    FontModern,
-    FontScript,
-    FontDecor,
-    Red,
-    Green,
-    Blue,
-    // characters
-    Plain,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    Strike,
-    Superscript,
-    Subscript,
-    NoSuperSub,
-    Up,
-    Down,
-    FontSize,
-    Foreground,
-    Background,
-    Hidden,
-    Caps,
-    SmallCaps,
-    Char, // a special character, in kSpecials
-    FootnoteMark,
-    // paragraphs
-    Par,
-    Page,
-    Pard,
-    AlignLeft,
-    AlignRight,
-    AlignCenter,
-    AlignJustify,
-    LeftIndent,
-    RightIndent,
-    FirstIndent,
-    SpaceBefore,
-    SpaceAfter,
-    LineSpacing,
-    LineMultiple,
-    InTable,
-    NestingLevel,
-    // tables
-    RowDefaults,
-    CellRight,
-    RowLeft,
-    RowGap,
-    Border,
-    MergeFirst,
-    MergeNext,
-    VMergeFirst,
-    VMergeNext,
-    CellShading,
-    CellTop,
-    CellMiddle,
-    CellBottom,
-    RowAlignLeft,
-    RowAlignCenter,
-    RowAlignRight,
-    Cell,
-    NestedCell,
-    Row,
-    NestedRow,
-    // pictures
-    Png,
-    Jpeg,
-    PicWidth,
-    PicHeight,
-    PicGoalWidth,
-    PicGoalHeight,
-    PicScaleX,
-    PicScaleY,
-};
-
-struct Keyword
-{
-    Kw kw;
-    char16_t ch = 0; // for Kw::Char
-};
-
-const QHash<QByteArrayView, Keyword> &keywords()
-{
-    static const QHash<QByteArrayView, Keyword> table = [] {
-        QHash<QByteArrayView, Keyword> t;
-        const std::pair<const char *, Kw> words[] = {
-            {"fonttbl", Kw::FontTable},
-            {"colortbl", Kw::ColorTable},
-            {"pict", Kw::Picture},
-            {"field", Kw::Field},
-            {"fldinst", Kw::FieldInstruction},
-            {"fldrslt", Kw::FieldResult},
-            {"shppict", Kw::ShapePicture},
-            {"nesttableprops", Kw::NestedRowProps},
-            {"upr", Kw::Alternatives},
-            {"bkmkstart", Kw::Bookmark},
-            {"ud", Kw::UnicodeAlternative},
-            {"ansi", Kw::Ansi},
-            {"mac", Kw::Mac},
-            {"pc", Kw::Pc},
-            {"pca", Kw::Pca},
-            {"ansicpg", Kw::AnsiCodePage},
-            {"deff", Kw::DefaultFont},
-            {"uc", Kw::UnicodeSkip},
-            {"u", Kw::Unicode},
-            {"bin", Kw::Binary},
-            {"f", Kw::Font},
-            {"fcharset", Kw::FontCharset},
-            {"cpg", Kw::FontCodePage},
-            {"froman", Kw::FontRoman},
-            {"fswiss", Kw::FontSwiss},
-            {"fmodern", Kw::FontModern},
-            {"fscript", Kw::FontScript},
-            {"fdecor", Kw::FontDecor},
-            {"red", Kw::Red},
-            {"green", Kw::Green},
-            {"blue", Kw::Blue},
-            {"plain", Kw::Plain},
-            {"b", Kw::Bold},
-            {"i", Kw::Italic},
-            {"ulnone", Kw::UnderlineNone},
-            {"strike", Kw::Strike},
-            {"striked", Kw::Strike},
-            {"super", Kw::Superscript},
-            {"sub", Kw::Subscript},
-            {"nosupersub", Kw::NoSuperSub},
-            {"up", Kw::Up},
-            {"dn", Kw::Down},
-            {"fs", Kw::FontSize},
-            {"cf", Kw::Foreground},
-            {"cb", Kw::Background},
-            {"highlight", Kw::Background},
-            {"chcbpat", Kw::Background},
-            {"v", Kw::Hidden},
-            {"par", Kw::Par},
-            {"sect", Kw::Par},
-            {"page", Kw::Page},
-            {"pard", Kw::Pard},
-            {"ql", Kw::AlignLeft},
-            {"qr", Kw::AlignRight},
-            {"qc", Kw::AlignCenter},
-            {"qj", Kw::AlignJustify},
-            {"qd", Kw::AlignJustify},
-            {"li", Kw::LeftIndent},
-            {"lin", Kw::LeftIndent},
-            {"ri", Kw::RightIndent},
-            {"rin", Kw::RightIndent},
-            {"fi", Kw::FirstIndent},
-            {"sb", Kw::SpaceBefore},
-            {"sa", Kw::SpaceAfter},
-            {"sl", Kw::LineSpacing},
-            {"slmult", Kw::LineMultiple},
-            {"intbl", Kw::InTable},
-            {"itap", Kw::NestingLevel},
-            {"trowd", Kw::RowDefaults},
-            {"cellx", Kw::CellRight},
-            {"trleft", Kw::RowLeft},
-            {"trgaph", Kw::RowGap},
-            {"clmgf", Kw::MergeFirst},
-            {"clmrg", Kw::MergeNext},
-            {"clvmgf", Kw::VMergeFirst},
-            {"clvmrg", Kw::VMergeNext},
-            {"clcbpat", Kw::CellShading},
-            {"clvertalt", Kw::CellTop},
-            {"clvertalc", Kw::CellMiddle},
-            {"clvertalb", Kw::CellBottom},
-            {"trql", Kw::RowAlignLeft},
-            {"trqc", Kw::RowAlignCenter},
-            {"trqr", Kw::RowAlignRight},
-            {"caps", Kw::Caps},
-            {"scaps", Kw::SmallCaps},
-            {"deftab", Kw::DefaultTab},
-            {"tx", Kw::TabStop},
-            {"tqr", Kw::TabRight},
-            {"tqc", Kw::TabCenter},
-            {"tqdec", Kw::TabDecimal},
-            {"cell", Kw::Cell},
-            {"nestcell", Kw::NestedCell},
-            {"row", Kw::Row},
-            {"nestrow", Kw::NestedRow},
-            {"chftn", Kw::FootnoteMark},
-            {"pngblip", Kw::Png},
-            {"jpegblip", Kw::Jpeg},
-            {"picw", Kw::PicWidth},
-            {"pich", Kw::PicHeight},
-            {"picwgoal", Kw::PicGoalWidth},
-            {"pichgoal", Kw::PicGoalHeight},
-            {"picscalex", Kw::PicScaleX},
-            {"picscaley", Kw::PicScaleY},
-        };
-        for (const auto &[name, kw] : words)
-            t.insert(QByteArrayView(name), {kw});
-        // Destinations whose text is never shown.
-        for (const char *name : {"stylesheet",   "info",      "filetbl",
-                                 "revtbl",       "listtable", "listoverridetable",
-                                 "header",       "headerl",   "headerr",
-                                 "headerf",      "footer",    "footerl",
-                                 "footerr",      "footerf",   "footnote",
-                                 "ftnsep",       "ftnsepc",   "ftncn",
-                                 "aftnsep",      "aftnsepc",  "aftncn",
-                                 "xe",           "tc",        "txe",
-                                 "rxe",          "private",   "pgdsctbl",
-                                 "template",     "docvar",    "pn",
-                                 "pntxta",       "pntxtb",    "nonshppict",
-                                 "nonesttables", "shpinst",   "objdata",
-                                 "datafield",    "themedata", "colorschememapping",
-                                 "latentstyles", "rsidtbl",   "generator",
-                                 "xmlnstbl",     "mmathPr",   "bkmkend",
-                                 "annotation",   "atnid",     "atnauthor",
-                                 "picprop",      "blipuid",   "fldtype"})
-            t.insert(QByteArrayView(name), {Kw::Skip});
-        for (const char *name : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
-                                 "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
-                                 "ulthldash", "ululdbwave", "ulw", "ulwave"})
-            t.insert(QByteArrayView(name), {Kw::Underline});
-        for (const char *name : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl",
-                                 "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv"})
-            t.insert(QByteArrayView(name), {Kw::Border});
-        const std::pair<const char *, char16_t> specials[] = {
-            {"tab", u'\t'},      {"line", 0x2028},    {"emdash", 0x2014},    {"endash", 0x2013},
-            {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},   {"bullet", 0x2022},
-            {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
-            {"zwj", 0x200D},     {"zwnj", 0x200C},    {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
-        };
-        for (const auto &[name, ch] : specials)
-            t.insert(QByteArrayView(name), {Kw::Char, ch});
-        return t;
-    }();
-    return table;
-}
-
-// Words that \* does not turn into a skipped destination, because this reader knows them.
-bool isKnownUnderStar(Kw kw)
-{
-    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
-           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark;
-}
-
-struct CharState
-{
-    int font = -1; // -1: the document's default font
-    int halfPoints = 24;
-    int foreground = 0; // colour table indexes, 0 meaning automatic
-    int background = 0;
-    int link = -1; // index of the hyperlink target
-    quint8 vertical = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool hidden = false;
-    QFont::Capitalization caps = QFont::MixedCase;
-
-    auto tie() const
-    {
-        return std::tie(font, halfPoints, foreground, background, link, vertical, bold, italic,
-                        underline, strike, hidden, caps);
-    }
-    bool operator==(const CharState &o) const { return tie() == o.tie(); }
-    bool operator!=(const CharState &o) const { return !(*this == o); }
-};
-
-enum Vertical : quint8
-{
-    Baseline,
-    Super,
-    Sub,
-};
-
-struct ParaState
-{
-    Qt::Alignment align = Qt::AlignLeft;
-    int left = 0;
-    int right = 0;
-    int first = 0;
-    int before = 0;
-    int after = 0;
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    int nesting = 0; // table nesting level, 0 outside tables
-    QTextOption::TabType nextTabType = QTextOption::LeftTab;
-    quint8 tabCount = 0;
-    std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
+    ListText,  // a label as the writer drew it
+    Lists,     // \listtable, \listoverridetable
+    LevelText, // \leveltext in a list table
+    Shape,     // \shpinst: only its properties are read
+    PictureProperties,
+    Property, // \sp
+    PropertyName,
+    PropertyValue,
 };
 
 struct Group
@@ -379,66 +61,61 @@ struct Group
     int unicodeSkip = 1;
     Dest dest = Dest::Text;
     bool alternatives = false; // \upr: of the groups inside, only \ud is read
+    bool shapePicture = false; // inside \shppict
 };
 
-struct Font
-{
-    QString family;
-    QFont::StyleHint hint = QFont::AnyStyle; // for a stand-in when the family is missing
-    int codePage = 0;                        // 0: the document's code page
-};
-
-struct CellDef
-{
-    int right = 0;
-    bool mergeFirst = false;
-    bool mergeNext = false;
-    bool vmergeFirst = false;
-    bool vmergeNext = false;
-    int shading = 0; // colour table index, 0 for none
-    QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
-};
-
-struct Picture
-{
-    enum Kind
-    {
-        Unknown,
-        Png,
-        Jpeg,
-    };
-    Kind kind = Unknown;
-    int width = 0;
-    int height = 0;
-    int goalWidth = 0;
-    int goalHeight = 0;
-    int scaleX = 100;
-    int scaleY = 100;
-    int highNibble = -1;
-    QByteArray data;
-};
-
-struct Field
+// A \shp being read: its picture frame's picture, drawn where the shape is anchored.
+struct Shape
 {
     size_t depth = 0;
-    QString instruction;
+    Picture picture;
+    bool hasPicture = false;
+    QString description;
 };
 
-int clampTwips(int v)
+// Pictures by resource name, decoded when the document first draws them.
+using PictureStore = QHash<QString, Picture>;
+
+QVariant drawPicture(PictureStore &store, const QUrl &url)
 {
-    return std::clamp(v, -kMaxTwips, kMaxTwips);
+    const auto found = store.find(url.toString());
+    if (found == store.end())
+        return {};
+    found->decodeHex();
+    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
+    // They may hold text, which Qt draws only in a GUI application.
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const bool vector =
+        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
+    if (vector && !app)
+        return {};
+    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
+    const QSizeF size = found->size() * ratio;
+    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
+                       std::min(qCeil(size.height()), kMaxRenderPixels));
+    const QImage image = decodePicture(found->data, pixels);
+    return image.isNull() ? QVariant() : QVariant(image);
 }
 
-qreal twipsToPixels(int twips)
+// Words that \* does not turn into a skipped destination, because this reader knows them.
+bool isKnownUnderStar(Kw kw)
 {
-    return twips / 15.0; // 1440 twips per inch, 96 pixels per inch
+    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
+           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark || kw == Kw::ListTable ||
+           kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
+           kw == Kw::PictureProperties;
 }
 
+// Reads the tokens, keeps the group stack and sends each destination's content to the unit
+// that reads it; the document itself is built by DocumentBuilder.
 class Importer
 {
 public:
     Importer(QTextDocument &doc, QByteArrayView bytes)
-        : m_doc(doc), m_cursor(&doc), m_tokens(bytes), m_cellBudget(bytes.size() / 8 + 1024)
+        : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
+          m_formats(m_fonts, m_colors, m_fields),
+          m_builder(doc, m_formats, bytes.size() / 8 + 1024),
+          m_pictures(std::make_shared<PictureStore>())
     {
         m_stack.emplace_back();
     }
@@ -453,126 +130,85 @@ private:
     void handleByte(unsigned char byte);
     void handleSymbol(char symbol);
     void handleWord(const Token &token);
-    void handleTextWord(Kw kw, const Token &token);
+    bool handleDocumentWord(const Keyword &keyword, int param);
+    void handleCharWord(Kw kw, const Token &token);
+    void handleParaWord(Kw kw, const Token &token);
+    void handleRowWord(Kw kw, int param, int level);
     void setDestination(Kw kw);
 
-    int codePageOf(int font);
     void flushBytes();
+    void flushText();
+    void queueChars(QStringView chars);
     void appendChars(QStringView chars);
     void appendUnicode(int value);
-    void flushRun();
-    void ensurePosition();
-    void endParagraph(bool pageBreak);
-    void finish();
-    QTextCharFormat charFormat(const CharState &s) const;
-    QTextBlockFormat blockFormat(const ParaState &p);
-    void setTabs(QTextBlockFormat &format, const ParaState &p) const;
-    QColor color(int index) const;
-
-    void commitFont();
-    void handleColorText(QByteArrayView text);
-    void handleFontText(QByteArrayView text);
-
-    void enterCell();
-    void createTable();
-    void openRow();
-    int columnForCell();
-    void setColumnWidths();
-    void endCell();
-    void endRow();
-    void leaveTable();
-    void trimTable();
-
     void finishPicture();
-    void startFieldResult();
+    bool insertPicture(Picture picture);
+    void startListParagraph();
+    void endProperty();
+    void endShape();
 
     QTextDocument &m_doc;
-    QTextCursor m_cursor;
     Tokenizer m_tokens;
     Decoders m_decoders;
+    FontTable m_fonts;
+    ColorTable m_colors;
+    Fields m_fields;
+    Bookmarks m_bookmarks;
+    ListTables m_lists;
+    PictureReader m_picture;
+    Formats m_formats;
+    DocumentBuilder m_builder;
+    std::shared_ptr<PictureStore> m_pictures;
+    std::vector<Shape> m_shapes;
+    QString m_propertyName;
+    QString m_propertyValue;
+    bool m_propertyOfPicture = false; // the \sp being read describes a picture, not a shape
+    bool m_shapePictureShown = false; // the last \shppict gave a picture: its \nonshppict is not
 
     std::vector<Group> m_stack;
-    size_t m_overflow = 0; // groups opened beyond kMaxGroupDepth
+    size_t m_overflow = 0;     // groups opened beyond kMaxGroupDepth
+    bool m_groupStart = false; // no token yet in the group just opened
     bool m_star = false;
     int m_skip = 0; // \uN fallback characters still to skip
     bool m_done = false;
 
-    int m_docCodePage = 1252;
-    int m_defaultTab = 720;
-    int m_codePageFont = kNoFont; // the font codePageOf answered for last
-    int m_codePage = 0;
-    int m_defaultFont = 0;
-    QHash<int, Font> m_fonts;
-    int m_fontNumber = -1;
-    int m_fontCharset = -1;
-    int m_fontCodePage = 0;
-    QFont::StyleHint m_fontHint = QFont::AnyStyle;
-    QByteArray m_fontName;
-    std::vector<QColor> m_colors;
-    int m_red = 0;
-    int m_green = 0;
-    int m_blue = 0;
-    bool m_colorSet = false;
-
-    QByteArray m_bytes;
+    QByteArray m_bytes; // text bytes not yet decoded, all in one code page
     int m_bytesCodePage = 0;
     QString m_decoded;
-    QString m_run;
-    CharState m_runChars;
-    QTextBlock m_countedBlock; // the paragraph whose runs and characters are counted
-    int m_blockRuns = 0;
-    qsizetype m_blockChars = 0;
-    bool m_needBlock = false;
-    bool m_blockHasContent = false;
-    bool m_pageBreakBefore = false;
-
-    QTextTable *m_table = nullptr;
-    int m_row = 0;
-    int m_usedRows = 0;
-    int m_mergesLeft = 0;
-    int m_cell = 0;
-    bool m_rowOpen = false;
-    bool m_cellEntered = false;
-    qint64 m_cellBudget;
-    std::vector<CellDef> m_rowDef;
-    CellDef m_nextCell;
-    int m_rowLeft = 0;
-    int m_rowGap = 108;
-    bool m_rowBorders = false;
-    Qt::Alignment m_rowAlign = Qt::AlignLeft;
-    std::vector<int> m_vmergeStart;
-
-    Picture m_picture;
+    std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
     int m_pictureCount = 0;
+    bool m_labelDone = false; // the paragraph being read has its list label
+    QString m_writtenLabel;   // the \listtext of the paragraph to come
     int m_footnotes = 0;
-    std::vector<Field> m_fields;
-    std::vector<QString> m_links;
-    QString m_bookmark;           // the name being read
-    QStringList m_anchorNames;    // bookmarks waiting for the next run
-    QStringList m_runAnchorNames; // bookmarks naming the run being collected
 };
 
 void Importer::run()
 {
-    m_cursor.beginEditBlock();
     while (!m_done) {
         if (m_skip == 0 && state().dest == Dest::Skip)
             m_tokens.skipText();
-        else if (m_skip == 0 && state().dest == Dest::Picture &&
-                 m_tokens.takeHex(m_picture.data, m_picture.highNibble) > 0)
-            m_star = false;
+        else if (m_skip == 0 && state().dest == Dest::Picture)
+            m_picture.text(m_tokens.takeText());
         const Token token = m_tokens.next();
         if (token.type == Token::End)
             break;
         if (token.type != Token::Text && token.type != Token::Byte)
             flushBytes();
         if (token.type == Token::GroupOpen || token.type == Token::GroupClose) {
+            flushText();
             m_skip = 0;
             m_star = false;
+            m_groupStart = token.type == Token::GroupOpen;
             if (token.type == Token::GroupOpen)
                 openGroup();
             else
                 closeGroup();
+            continue;
+        }
+        // \* marks a destination only as the first thing in its group.
+        if (std::exchange(m_groupStart, false) && token.type == Token::Symbol &&
+            token.symbol == '*') {
+            m_star = true;
             continue;
         }
         if (m_skip > 0) {
@@ -607,8 +243,10 @@ void Importer::run()
             break;
         }
     }
-    finish();
-    m_cursor.endEditBlock();
+    flushText();
+    m_builder.finish(state().para);
+    m_doc.setResourceProvider(
+        [pictures = m_pictures](const QUrl &url) { return drawPicture(*pictures, url); });
 }
 
 void Importer::openGroup()
@@ -638,27 +276,16 @@ void Importer::closeGroup()
     const Dest parent = m_stack[m_stack.size() - 2].dest;
     if (dest == Dest::Picture && parent != Dest::Picture)
         finishPicture();
-    if (dest == Dest::FontTable && !m_fontName.isEmpty())
-        commitFont();
-    if (dest == Dest::Bookmark && parent != Dest::Bookmark) {
-        if (const QString name = std::exchange(m_bookmark, {}).trimmed(); !name.isEmpty())
-            m_anchorNames << name;
-    }
+    if (dest == Dest::FontTable)
+        m_fonts.endGroup();
+    if (dest == Dest::Bookmark && parent != Dest::Bookmark)
+        m_bookmarks.endName();
+    if (dest == Dest::Property && parent != Dest::Property)
+        endProperty();
     m_stack.pop_back();
-    while (!m_fields.empty() && m_fields.back().depth > m_stack.size())
-        m_fields.pop_back();
-}
-
-int Importer::codePageOf(int font)
-{
-    // Text comes in many short runs of one font: remember the last answer.
-    if (font == m_codePageFont)
-        return m_codePage;
-    const auto found = m_fonts.constFind(font < 0 ? m_defaultFont : font);
-    m_codePageFont = font;
-    m_codePage =
-        (found == m_fonts.constEnd() || found->codePage == 0) ? m_docCodePage : found->codePage;
-    return m_codePage;
+    m_fields.closeAbove(m_stack.size());
+    while (!m_shapes.empty() && m_shapes.back().depth > m_stack.size())
+        endShape();
 }
 
 void Importer::handleText(QByteArrayView text)
@@ -666,8 +293,11 @@ void Importer::handleText(QByteArrayView text)
     switch (state().dest) {
     case Dest::Text:
     case Dest::FieldInstruction:
-    case Dest::Bookmark: {
-        const int codePage = codePageOf(state().chars.font);
+    case Dest::Bookmark:
+    case Dest::ListText:
+    case Dest::PropertyName:
+    case Dest::PropertyValue: {
+        const int codePage = m_fonts.codePageOf(state().chars.font);
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
         m_bytesCodePage = codePage;
@@ -675,76 +305,39 @@ void Importer::handleText(QByteArrayView text)
         break;
     }
     case Dest::FontTable:
-        handleFontText(text);
+        m_fonts.text(text);
         break;
     case Dest::ColorTable:
-        handleColorText(text);
+        m_colors.text(text);
         break;
     case Dest::Picture:
-        decodeHex(text, m_picture.data, m_picture.highNibble);
+        m_picture.text(text);
+        break;
+    case Dest::LevelText:
+        for (char c : text)
+            queueChars(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
         break;
     case Dest::Skip:
     case Dest::NestedRowProps:
+    case Dest::Lists:
+    case Dest::Shape:
+    case Dest::PictureProperties:
+    case Dest::Property:
         break;
     }
 }
 
 void Importer::handleByte(unsigned char byte)
 {
+    if (state().dest == Dest::LevelText) {
+        queueChars(QString(QChar(0xF000 + byte))); // level numbers are bytes 0 to 8
+        return;
+    }
     // Control bytes carry no text; a tab is the one kept.
     if (byte < 0x20 && byte != '\t')
         return;
     const char c = static_cast<char>(byte);
     handleText(QByteArrayView(&c, 1));
-}
-
-void Importer::handleFontText(QByteArrayView text)
-{
-    for (char c : text) {
-        if (c == ';')
-            commitFont();
-        else
-            m_fontName.append(c);
-    }
-}
-
-void Importer::commitFont()
-{
-    if (m_fontNumber >= 0) {
-        Font font;
-        const int charsetPage = codePageOfCharset(m_fontCharset);
-        m_decoders.decode(charsetPage ? charsetPage : m_docCodePage, m_fontName, font.family);
-        font.family = font.family.trimmed();
-        font.hint = m_fontHint;
-        if (m_fontCharset == 2)
-            font.codePage = font.family.compare(u"Symbol", Qt::CaseInsensitive) == 0
-                                ? kSymbolCodePage
-                                : kPrivateCodePage;
-        else
-            font.codePage = m_fontCodePage > 0 ? m_fontCodePage : charsetPage;
-        m_fonts.insert(m_fontNumber, font);
-        m_codePageFont = kNoFont;
-    }
-    m_fontNumber = -1;
-    m_fontName.clear();
-}
-
-void Importer::handleColorText(QByteArrayView text)
-{
-    for (char c : text) {
-        if (c != ';')
-            continue;
-        m_colors.push_back(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
-        m_red = m_green = m_blue = 0;
-        m_colorSet = false;
-    }
-}
-
-QColor Importer::color(int index) const
-{
-    if (index <= 0 || size_t(index) >= m_colors.size())
-        return {};
-    return m_colors[size_t(index)];
 }
 
 void Importer::flushBytes()
@@ -753,37 +346,58 @@ void Importer::flushBytes()
         return;
     m_decoded.resize(0);
     m_decoders.decode(m_bytesCodePage, m_bytes, m_decoded);
+    m_pending.append(reinterpret_cast<const char16_t *>(m_decoded.constData()),
+                     size_t(m_decoded.size()));
     m_bytes.resize(0);
-    appendChars(m_decoded);
+}
+
+// Text comes in many pieces (bytes, \'hh, \uN) that mostly share one state: they are sent on
+// together when the state may change.
+void Importer::flushText()
+{
+    flushBytes();
+    if (m_pending.empty())
+        return;
+    appendChars(QStringView(m_pending.data(), qsizetype(m_pending.size())));
+    m_pending.clear();
+}
+
+void Importer::queueChars(QStringView chars)
+{
+    flushBytes();
+    m_pending.append(reinterpret_cast<const char16_t *>(chars.data()), size_t(chars.size()));
 }
 
 void Importer::appendChars(QStringView chars)
 {
     Group &g = state();
     if (g.dest == Dest::FieldInstruction) {
-        if (!m_fields.empty())
-            m_fields.back().instruction += chars;
+        m_fields.appendInstruction(chars);
         return;
     }
     if (g.dest == Dest::Bookmark) {
-        m_bookmark += chars;
+        m_bookmarks.appendName(chars);
+        return;
+    }
+    if (g.dest == Dest::PropertyName || g.dest == Dest::PropertyValue) {
+        QString &property = g.dest == Dest::PropertyName ? m_propertyName : m_propertyValue;
+        property += chars.left(kMaxPropertyChars - property.size());
+        return;
+    }
+    if (g.dest == Dest::LevelText) {
+        m_lists.levelText(chars);
+        return;
+    }
+    if (g.dest == Dest::ListText) {
+        m_writtenLabel += chars.left(kMaxPropertyChars - m_writtenLabel.size());
         return;
     }
     if (g.dest != Dest::Text || g.chars.hidden)
         return;
-    if (!m_anchorNames.isEmpty()) {
-        // A bookmark names the run that follows it.
-        flushRun();
-        m_runAnchorNames = std::exchange(m_anchorNames, {});
-    }
-    if (m_run.isEmpty()) {
-        ensurePosition();
-        m_runChars = g.chars;
-    } else if (m_runChars != g.chars) {
-        flushRun();
-        m_runChars = g.chars;
-    }
-    m_run += chars;
+    startListParagraph();
+    if (m_bookmarks.hasPending())
+        m_builder.nameNextRun(m_bookmarks.takePending(), g.para);
+    m_builder.appendText(chars, g.chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -796,402 +410,99 @@ void Importer::appendUnicode(int value)
         return; // out of range, or the marks the document keeps for its frames
     if (value == QChar::ParagraphSeparator)
         value = QChar::LineSeparator;
-    if (value >= 0xF020 && value <= 0xF0FF && codePageOf(state().chars.font) == kSymbolCodePage) {
+    if (value >= 0xF020 && value <= 0xF0FF &&
+        m_fonts.codePageOf(state().chars.font) == kSymbolCodePage) {
         if (const char16_t symbol = symbolToUnicode(static_cast<unsigned char>(value - 0xF000)))
             value = symbol;
     }
     const QChar ch(static_cast<char16_t>(value));
-    appendChars(QStringView(&ch, 1));
-}
-
-QTextCharFormat Importer::charFormat(const CharState &s) const
-{
-    QTextCharFormat f;
-    const auto font = m_fonts.constFind(s.font < 0 ? m_defaultFont : s.font);
-    if (font != m_fonts.constEnd() && !font->family.isEmpty() &&
-        font->codePage != kSymbolCodePage) {
-        f.setFontFamilies({font->family});
-        if (font->hint != QFont::AnyStyle)
-            f.setFontStyleHint(font->hint);
-    }
-    f.setFontPointSize(s.halfPoints / 2.0);
-    if (s.bold)
-        f.setFontWeight(QFont::Bold);
-    if (s.italic)
-        f.setFontItalic(true);
-    if (s.underline)
-        f.setFontUnderline(true);
-    if (s.strike)
-        f.setFontStrikeOut(true);
-    if (s.caps != QFont::MixedCase)
-        f.setFontCapitalization(s.caps);
-    if (s.vertical == Super)
-        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    else if (s.vertical == Sub)
-        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (const QColor fg = color(s.foreground); fg.isValid())
-        f.setForeground(fg);
-    if (const QColor bg = color(s.background); bg.isValid())
-        f.setBackground(bg);
-    if (s.link >= 0)
-        markAsLink(f, m_links[size_t(s.link)]);
-    return f;
-}
-
-QTextBlockFormat Importer::blockFormat(const ParaState &p)
-{
-    QTextBlockFormat b;
-    b.setAlignment(p.align);
-    b.setLeftMargin(twipsToPixels(p.left));
-    b.setRightMargin(twipsToPixels(p.right));
-    b.setTextIndent(twipsToPixels(p.first));
-    b.setTopMargin(twipsToPixels(p.before));
-    b.setBottomMargin(twipsToPixels(p.after));
-    setTabs(b, p);
-    if (p.lineSpacing > 0 && p.lineMultiple)
-        b.setLineHeight(p.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
-    else if (p.lineSpacing > 0)
-        b.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
-    else if (p.lineSpacing < 0)
-        b.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
-    if (m_pageBreakBefore) {
-        b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        m_pageBreakBefore = false;
-    }
-    return b;
-}
-
-// A word processor measures tab stops from the paragraph's left edge and adds one at the
-// hanging indent; Qt measures them from where the line starts. Stops are given from the
-// first line's start, where list labels put their tabs.
-void Importer::setTabs(QTextBlockFormat &format, const ParaState &p) const
-{
-    const int start = std::max(0, p.left + p.first);
-    if (start == 0 && p.tabCount == 0)
-        return;
-    std::vector<QTextOption::Tab> stops(p.tabs.begin(), p.tabs.begin() + p.tabCount);
-    if (p.first < 0)
-        stops.emplace_back(p.left, QTextOption::LeftTab);
-    std::sort(stops.begin(), stops.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
-        return a.position < b.position;
-    });
-    QList<QTextOption::Tab> tabs;
-    qreal last = start;
-    for (const QTextOption::Tab &stop : stops) {
-        if (stop.position <= last)
-            continue;
-        tabs.append(
-            QTextOption::Tab(twipsToPixels(int(stop.position) - start), stop.type, stop.delimiter));
-        last = stop.position;
-    }
-    for (qreal next = (int(last) / m_defaultTab + 1) * m_defaultTab; next <= start + kTabReach;
-         next += m_defaultTab)
-        tabs.append(QTextOption::Tab(twipsToPixels(int(next) - start), QTextOption::LeftTab));
-    format.setTabPositions(tabs);
-}
-
-void Importer::flushRun()
-{
-    if (m_run.isEmpty())
-        return;
-    QTextCharFormat format = charFormat(m_runChars);
-    if (!m_runAnchorNames.isEmpty()) {
-        format.setAnchor(true);
-        format.setAnchorNames(std::exchange(m_runAnchorNames, {}));
-    }
-    const QTextBlock block = m_cursor.block();
-    if (block != m_countedBlock) {
-        m_countedBlock = block;
-        m_blockRuns = 0;
-        m_blockChars = 0;
-    }
-    // Qt takes time growing with the square of a paragraph's runs, and of its longest word,
-    // to lay it out: a paragraph beyond any real one goes on in a new paragraph.
-    if (m_blockRuns < kMaxParagraphRuns && m_blockChars + m_run.size() <= kMaxParagraphChars) {
-        m_cursor.insertText(m_run, format);
-        ++m_blockRuns;
-        m_blockChars += m_run.size();
-    } else {
-        for (QStringView rest = m_run; !rest.isEmpty();) {
-            if (m_blockRuns >= kMaxParagraphRuns || m_blockChars >= kMaxParagraphChars) {
-                const QTextBlockFormat paragraph = blockFormat(state().para);
-                m_cursor.setBlockFormat(paragraph);
-                m_cursor.insertBlock(paragraph, format);
-                m_countedBlock = m_cursor.block();
-                m_blockRuns = 0;
-                m_blockChars = 0;
-            }
-            const QStringView piece = rest.left(kMaxParagraphChars - m_blockChars);
-            m_cursor.insertText(piece.toString(), format);
-            ++m_blockRuns;
-            m_blockChars += piece.size();
-            rest = rest.mid(piece.size());
-        }
-    }
-    m_run.resize(0);
-    m_blockHasContent = true;
-}
-
-// Puts the cursor where the next content goes: a new paragraph, a table cell, or after a table.
-void Importer::ensurePosition()
-{
-    if (state().para.nesting > 0) {
-        enterCell();
-        return;
-    }
-    if (m_table) {
-        leaveTable();
-    } else if (m_needBlock) {
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chars));
-        m_needBlock = false;
-        m_blockHasContent = false;
-    }
-}
-
-void Importer::endParagraph(bool pageBreak)
-{
-    ensurePosition();
-    flushRun();
-    m_cursor.setBlockFormat(blockFormat(state().para));
-    m_needBlock = true;
-    m_blockHasContent = false;
-    m_pageBreakBefore = pageBreak;
-}
-
-void Importer::finish()
-{
-    flushBytes();
-    if (!m_run.isEmpty()) {
-        flushRun();
-        if (!m_table)
-            m_cursor.setBlockFormat(blockFormat(state().para));
-    } else if (m_blockHasContent && !m_table) {
-        m_cursor.setBlockFormat(blockFormat(state().para));
-    }
-    if (m_table)
-        trimTable();
-}
-
-void Importer::createTable()
-{
-    // A table starts a paragraph of its own: a pending empty one is not needed.
-    m_needBlock = false;
-    const int columns = std::clamp(int(m_rowDef.size()), 1, kMaxColumns);
-    QTextTableFormat format;
-    format.setCellSpacing(0);
-    format.setCellPadding(std::clamp(twipsToPixels(m_rowGap), 0.0, 12.0));
-    format.setBorder(m_rowBorders ? 1 : 0);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderBrush(QColor(0, 0, 0));
-    format.setBorderCollapse(true);
-    format.setAlignment(m_rowAlign);
-    m_table = m_cursor.insertTable(1, columns, format);
-    m_cellBudget -= columns;
-    m_row = 0;
-    m_usedRows = 1;
-    m_mergesLeft = kMaxMergesPerTable;
-    m_rowOpen = true;
-    m_vmergeStart.assign(size_t(columns), -1);
-    setColumnWidths();
-}
-
-void Importer::setColumnWidths()
-{
-    const int columns = m_table->columns();
-    QList<QTextLength> widths(columns, QTextLength());
-    int left = std::min(m_rowLeft, m_rowDef.empty() ? 0 : m_rowDef.front().right);
-    for (int c = 0; c < columns && size_t(c) < m_rowDef.size(); ++c) {
-        const int right = m_rowDef[size_t(c)].right;
-        if (right > left)
-            widths[c] = QTextLength(QTextLength::FixedLength, twipsToPixels(right - left));
-        left = std::max(left, right);
-    }
-    QTextTableFormat format = m_table->format();
-    format.setColumnWidthConstraints(widths);
-    m_table->setFormat(format);
-}
-
-void Importer::openRow()
-{
-    // Qt recomputes a table's grid on each change, so rows are added in growing batches and
-    // the spare ones dropped when the table ends (removing rows is slow too, hence the cap).
-    // Once the cell budget is spent, further rows reuse the last one.
-    const int columns = m_table->columns();
-    if (m_usedRows == m_table->rows() && m_cellBudget >= columns) {
-        const int batch = int(
-            std::clamp<qint64>(std::min(m_usedRows / 4, kMaxRowBatch), 1, m_cellBudget / columns));
-        m_table->appendRows(batch);
-        m_cellBudget -= qint64(batch) * columns;
-    }
-    if (m_usedRows < m_table->rows())
-        ++m_usedRows;
-    m_row = m_usedRows - 1;
-    m_rowOpen = true;
-    const int wanted = std::min(int(m_rowDef.size()), kMaxColumns);
-    if (wanted > columns && m_cellBudget >= qint64(wanted - columns) * m_table->rows()) {
-        m_table->appendColumns(wanted - columns);
-        m_cellBudget -= qint64(wanted - columns) * m_table->rows();
-        m_vmergeStart.resize(size_t(wanted), -1);
-        setColumnWidths();
-    }
-}
-
-int Importer::columnForCell()
-{
-    const int columns = m_table->columns();
-    if (m_cell >= columns && columns < kMaxColumns && m_cellBudget >= m_table->rows()) {
-        m_table->appendColumns(1);
-        m_cellBudget -= m_table->rows();
-        m_vmergeStart.resize(size_t(columns + 1), -1);
-        setColumnWidths();
-    }
-    return std::min(m_cell, m_table->columns() - 1);
-}
-
-void Importer::enterCell()
-{
-    if (!m_table)
-        createTable();
-    else if (!m_rowOpen)
-        openRow();
-    if (!m_cellEntered) {
-        const QTextTableCell cell = m_table->cellAt(m_row, columnForCell());
-        m_cursor.setPosition(cell.lastPosition());
-        // A cell already holding text (a row reused past the budget) gets a new paragraph.
-        if (cell.firstPosition() != cell.lastPosition())
-            m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chars));
-        m_cellEntered = true;
-        m_needBlock = false;
-        m_blockHasContent = false;
-    } else if (m_needBlock) {
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chars));
-        m_needBlock = false;
-        m_blockHasContent = false;
-    }
-}
-
-void Importer::endCell()
-{
-    if (state().para.nesting == 0)
-        state().para.nesting = 1; // a cell mark outside a table still ends a cell
-    ensurePosition();
-    flushRun();
-    m_cursor.setBlockFormat(blockFormat(state().para));
-    m_cell = std::min(m_cell + 1, kMaxColumns);
-    m_cellEntered = false;
-    m_needBlock = false;
-    m_blockHasContent = false;
-}
-
-void Importer::endRow()
-{
-    flushRun();
-    if (!m_table || !m_rowOpen)
-        return;
-    const int columns = m_table->columns();
-    const int cells = std::min(int(m_rowDef.size()), columns);
-    for (int c = 0; c < cells; ++c) {
-        const CellDef &def = m_rowDef[size_t(c)];
-        const QColor shading = color(def.shading);
-        if (!shading.isValid() && def.align == QTextCharFormat::AlignTop)
-            continue;
-        QTextTableCell cell = m_table->cellAt(m_row, c);
-        QTextTableCellFormat format = cell.format().toTableCellFormat();
-        if (shading.isValid())
-            format.setBackground(shading);
-        format.setVerticalAlignment(def.align);
-        cell.setFormat(format);
-    }
-    for (int c = 0; c < cells; ++c) {
-        const CellDef &def = m_rowDef[size_t(c)];
-        if (def.mergeFirst) {
-            int span = 1;
-            while (c + span < cells && m_rowDef[size_t(c + span)].mergeNext)
-                ++span;
-            if (span > 1 && m_mergesLeft-- > 0)
-                m_table->mergeCells(m_row, c, 1, span);
-        }
-        int &start = m_vmergeStart[size_t(c)];
-        if (def.vmergeFirst)
-            start = m_row;
-        else if (def.vmergeNext && start >= 0 && start < m_row && m_mergesLeft-- > 0)
-            m_table->mergeCells(start, c, m_row - start + 1, 1);
-        else
-            start = -1;
-    }
-    m_rowOpen = false;
-    m_cell = 0;
-    m_cellEntered = false;
-    m_needBlock = false;
-}
-
-void Importer::trimTable()
-{
-    if (m_table->rows() > m_usedRows)
-        m_table->removeRows(m_usedRows, m_table->rows() - m_usedRows);
-}
-
-void Importer::leaveTable()
-{
-    trimTable();
-    m_cursor.setPosition(m_table->lastPosition() + 1);
-    m_table = nullptr;
-    m_rowOpen = false;
-    m_cell = 0;
-    m_cellEntered = false;
-    m_needBlock = false;
-    m_blockHasContent = false;
+    queueChars(QStringView(&ch, 1));
 }
 
 void Importer::finishPicture()
 {
-    Picture picture = std::move(m_picture);
-    m_picture = Picture();
-    if ((picture.kind != Picture::Png && picture.kind != Picture::Jpeg) || picture.data.isEmpty() ||
-        state().chars.hidden)
+    Picture picture = m_picture.take();
+    if (m_stack.size() > 2 && m_stack[m_stack.size() - 2].dest == Dest::PropertyValue) {
+        // The picture of a picture frame, drawn when its shape ends.
+        if (!m_shapes.empty() && m_propertyName == u"pib") {
+            m_shapes.back().picture = std::move(picture);
+            m_shapes.back().hasPicture = true;
+        }
         return;
-    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
-    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
-    QTextImageFormat format;
-    format.setName(name);
-    const auto scaled = [](int goal, int size, int scale) {
-        const qreal pixels = goal > 0 ? twipsToPixels(goal) : size;
-        return std::clamp(pixels * (scale > 0 ? scale : 100) / 100.0, 0.0,
-                          qreal(kMaxPicturePixels));
-    };
-    const qreal width = scaled(picture.goalWidth, picture.width, picture.scaleX);
-    const qreal height = scaled(picture.goalHeight, picture.height, picture.scaleY);
-    if (width >= 1 && height >= 1) {
-        format.setWidth(width);
-        format.setHeight(height);
     }
-    ensurePosition();
-    flushRun();
-    m_cursor.insertImage(format);
-    m_blockHasContent = true;
+    const bool shapePicture = state().shapePicture;
+    if (insertPicture(std::move(picture)) && shapePicture)
+        m_shapePictureShown = true;
 }
 
-void Importer::startFieldResult()
+bool Importer::insertPicture(Picture picture)
 {
-    // A field inside another field's instruction adds its result to that instruction.
-    Group &g = state();
-    if (g.dest != Dest::Text)
+    if (picture.data.kind == PictureData::Unknown ||
+        (picture.data.data.isEmpty() && picture.hex.isEmpty()) || state().chars.hidden)
+        return false;
+    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
+    QTextImageFormat format;
+    format.setName(name);
+    if (const QSizeF size = picture.size(); !size.isEmpty()) {
+        format.setWidth(size.width());
+        format.setHeight(size.height());
+    }
+    if (!picture.description.isEmpty())
+        format.setProperty(QTextFormat::ImageAltText, picture.description);
+    m_pictures->insert(name, std::move(picture));
+    startListParagraph();
+    m_builder.insertImage(format, state().chars, state().para);
+    return true;
+}
+
+void Importer::endProperty()
+{
+    const QString name = std::exchange(m_propertyName, {});
+    const QString value = std::exchange(m_propertyValue, {}).trimmed();
+    if (name != u"wzDescription" || value.isEmpty())
         return;
-    if (m_fields.empty())
+    if (m_propertyOfPicture)
+        m_picture.setDescription(value);
+    else if (!m_shapes.empty())
+        m_shapes.back().description = value;
+}
+
+void Importer::endShape()
+{
+    Shape shape = std::move(m_shapes.back());
+    m_shapes.pop_back();
+    if (!shape.hasPicture)
         return;
-    const QString target = hyperlinkTarget(m_fields.back().instruction);
-    if (target.isEmpty())
+    if (shape.picture.description.isEmpty())
+        shape.picture.description = shape.description;
+    insertPicture(std::move(shape.picture));
+}
+
+// A paragraph of a list starts with the label the list table gives it, or the one the writer
+// drew where the table's numbers are in a style this reader does not know.
+void Importer::startListParagraph()
+{
+    if (m_labelDone || !m_builder.atParagraphStart())
         return;
-    m_links.push_back(target);
-    g.chars.link = int(m_links.size() - 1);
+    m_labelDone = true;
+    const ParaState &p = state().para;
+    ListTables::Label label;
+    if (p.list > 0 && !m_lists.isEmpty())
+        label = m_lists.next(p.list, p.listLevel);
+    if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
+        label = {ListTables::mapSymbols(m_writtenLabel), -1};
+    m_writtenLabel.clear();
+    if (label.text.isEmpty())
+        return;
+    CharState chars = state().chars;
+    if (label.font >= 0)
+        chars.font = label.font;
+    chars.link = -1;
+    m_builder.appendText(label.text, chars, p);
 }
 
 void Importer::handleSymbol(char symbol)
 {
-    if (symbol == '*') {
-        m_star = true;
-        return;
-    }
     m_star = false;
     switch (symbol) {
     case '\\':
@@ -1202,17 +513,18 @@ void Importer::handleSymbol(char symbol)
         break;
     }
     case '~':
-        appendChars(u"\u00A0");
+        queueChars(u"\u00A0");
         break;
     case '-':
-        appendChars(u"\u00AD");
+        queueChars(u"\u00AD");
         break;
     case '_':
-        appendChars(u"\u2011");
+        queueChars(u"\u2011");
         break;
     case '\n':
+        flushText();
         if (state().dest == Dest::Text)
-            endParagraph(false);
+            m_builder.endParagraph(state().chars, state().para, false);
         break;
     default:
         break;
@@ -1222,8 +534,6 @@ void Importer::handleSymbol(char symbol)
 void Importer::setDestination(Kw kw)
 {
     Group &g = state();
-    if (g.dest == Dest::Skip)
-        return;
     switch (kw) {
     case Kw::FontTable:
         g.dest = Dest::FontTable;
@@ -1233,19 +543,62 @@ void Importer::setDestination(Kw kw)
         m_colors.clear();
         break;
     case Kw::Picture:
-        if (g.dest != Dest::Text) {
+        if (g.dest != Dest::Text && !(g.dest == Dest::PropertyValue && m_propertyName == u"pib")) {
             g.dest = Dest::Skip;
             break;
         }
         g.dest = Dest::Picture;
-        m_picture = Picture();
+        m_picture.start();
         break;
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+        g.dest = Dest::Lists;
+        break;
+    case Kw::ListText:
+        // A label as the writer drew it: the list table's own is preferred where there is one.
+        if (!m_lists.isEmpty() && g.dest == Dest::Text) {
+            g.dest = Dest::ListText;
+            m_writtenLabel.clear();
+        }
+        break;
+    case Kw::Shape:
+        if (g.dest == Dest::Text && m_shapes.size() < kMaxShapeDepth)
+            m_shapes.push_back({m_stack.size(), Picture(), false, QString()});
+        break;
+    case Kw::ShapeInstructions:
+        g.dest = m_shapes.empty() ? Dest::Skip : Dest::Shape;
+        break;
+    case Kw::ShapeResult:
+        // What a reader without shapes shows instead: not needed when the frame's picture is.
+        if (!m_shapes.empty() && m_shapes.back().hasPicture)
+            g.dest = Dest::Skip;
+        break;
+    case Kw::ShapePicture:
+        g.shapePicture = true;
+        m_shapePictureShown = false;
+        break;
+    case Kw::NonShapePicture:
+        // The same picture in an older kind, for readers without \shppict.
+        if (std::exchange(m_shapePictureShown, false))
+            g.dest = Dest::Skip;
+        break;
+    case Kw::Object:
+    case Kw::ObjectResult:
+        break; // an object shows its result picture; its data is skipped on its own
+
     case Kw::FieldInstruction:
         g.dest = (g.dest == Dest::Text || g.dest == Dest::FieldInstruction) ? Dest::FieldInstruction
                                                                             : Dest::Skip;
         break;
     case Kw::FieldResult:
-        startFieldResult();
+        // A field inside another field's instruction adds its result to that instruction.
+        if (g.dest == Dest::Text) {
+            if (const int link = m_fields.startResult(); link >= 0)
+                g.chars.link = link;
+        }
+        break;
+    case Kw::Field:
+        m_fields.open(m_stack.size());
         break;
     case Kw::NestedRowProps:
         g.dest = Dest::NestedRowProps;
@@ -1253,8 +606,6 @@ void Importer::setDestination(Kw kw)
     case Kw::Bookmark:
         g.dest = g.dest == Dest::Text ? Dest::Bookmark : Dest::Skip;
         break;
-    case Kw::ShapePicture:
-        break; // its picture is read as any other
     default:
         g.dest = Dest::Skip;
         break;
@@ -1263,21 +614,16 @@ void Importer::setDestination(Kw kw)
 
 void Importer::handleWord(const Token &token)
 {
-    // \uN is by far the most frequent word in documents saved by word processors.
-    const auto found = token.text == "u" ? keywords().constEnd() : keywords().constFind(token.text);
-    const Keyword keyword = token.text == "u"                ? Keyword{Kw::Unicode}
-                            : found == keywords().constEnd() ? Keyword{Kw::Unknown}
-                                                             : *found;
+    const Keyword keyword = findKeyword(token.text);
     const Kw kw = keyword.kw;
-    const bool star = m_star;
-    m_star = false;
+    const bool star = std::exchange(m_star, false);
+    if (kw != Kw::Unicode && kw != Kw::Char && kw != Kw::UnicodeSkip && kw != Kw::Unknown)
+        flushText();
 
     if (kw == Kw::Binary) {
         const QByteArrayView bytes = m_tokens.takeBinary(token.hasParam ? token.param : 0);
-        if (state().dest == Dest::Picture) {
-            m_picture.data.append(bytes);
-            m_picture.highNibble = -1;
-        }
+        if (state().dest == Dest::Picture)
+            m_picture.binary(bytes);
         return;
     }
     if (star && !isKnownUnderStar(kw)) {
@@ -1295,169 +641,173 @@ void Importer::handleWord(const Token &token)
         return;
     }
     const int param = token.param;
+    const KwKind kind = kindOf(kw);
     Group &g = state();
+    // Inside the tables and pictures, only their own words count.
     switch (g.dest) {
     case Dest::Skip:
         return;
     case Dest::FontTable:
-        if (kw == Kw::Font) {
-            if (!m_fontName.isEmpty())
-                commitFont();
-            m_fontNumber = std::max(0, param);
-            m_fontCharset = -1;
-            m_fontCodePage = 0;
-            m_fontHint = QFont::AnyStyle;
-        } else if (kw == Kw::FontCharset) {
-            m_fontCharset = param;
-        } else if (kw == Kw::FontCodePage) {
-            m_fontCodePage = param;
-        } else if (kw == Kw::FontRoman) {
-            m_fontHint = QFont::Serif;
-        } else if (kw == Kw::FontSwiss) {
-            m_fontHint = QFont::SansSerif;
-        } else if (kw == Kw::FontModern) {
-            m_fontHint = QFont::TypeWriter;
-        } else if (kw == Kw::FontScript) {
-            m_fontHint = QFont::Cursive;
-        } else if (kw == Kw::FontDecor) {
-            m_fontHint = QFont::Decorative;
-        } else if (kw == Kw::Skip || kw == Kw::Picture) {
+        if (kw == Kw::Skip || kw == Kw::Picture)
             g.dest = Dest::Skip;
-        }
+        else
+            m_fonts.word(kw, param);
         return;
     case Dest::ColorTable:
-        if (kw == Kw::Red || kw == Kw::Green || kw == Kw::Blue) {
-            (kw == Kw::Red     ? m_red
-             : kw == Kw::Green ? m_green
-                               : m_blue) = std::clamp(param, 0, 255);
-            m_colorSet = true;
-        }
+        m_colors.word(kw, param);
         return;
     case Dest::Picture:
-        switch (kw) {
-        case Kw::Png:
-            m_picture.kind = Picture::Png;
-            break;
-        case Kw::Jpeg:
-            m_picture.kind = Picture::Jpeg;
-            break;
-        case Kw::PicWidth:
-            m_picture.width = std::clamp(param, 0, kMaxPicturePixels);
-            break;
-        case Kw::PicHeight:
-            m_picture.height = std::clamp(param, 0, kMaxPicturePixels);
-            break;
-        case Kw::PicGoalWidth:
-            m_picture.goalWidth = clampTwips(param);
-            break;
-        case Kw::PicGoalHeight:
-            m_picture.goalHeight = clampTwips(param);
-            break;
-        case Kw::PicScaleX:
-            m_picture.scaleX = std::clamp(param, 1, 1000);
-            break;
-        case Kw::PicScaleY:
-            m_picture.scaleY = std::clamp(param, 1, 1000);
-            break;
-        case Kw::Skip:
+        if (kw == Kw::PictureProperties)
+            g.dest = Dest::PictureProperties;
+        else if (kind == KwKind::Destination)
             g.dest = Dest::Skip;
-            break;
-        default:
-            break;
-        }
+        else if (kind == KwKind::Picture)
+            m_picture.word(kw, param);
         return;
     case Dest::NestedRowProps:
-        if (kw == Kw::NestedRow)
-            endParagraph(false);
+        if (kind == KwKind::Row)
+            handleRowWord(kw, param, std::max(2, g.para.nesting));
+        return;
+    case Dest::Lists:
+        if (kw == Kw::LevelText)
+            g.dest = Dest::LevelText;
+        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
+            m_lists.word(kw, param);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::LevelText:
+        if (kw == Kw::Unicode || kw == Kw::UnicodeSkip)
+            handleDocumentWord(keyword, param);
+        return;
+    case Dest::Shape:
+    case Dest::PictureProperties:
+        if (kw == Kw::ShapeProperty) {
+            m_propertyOfPicture = g.dest == Dest::PictureProperties;
+            m_propertyName.clear();
+            m_propertyValue.clear();
+            g.dest = Dest::Property;
+        } else if (kind == KwKind::Destination) {
+            g.dest = Dest::Skip;
+        }
+        return;
+    case Dest::Property:
+        if (kw == Kw::PropertyName)
+            g.dest = Dest::PropertyName;
+        else if (kw == Kw::PropertyValue)
+            g.dest = Dest::PropertyValue;
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::PropertyName:
+    case Dest::PropertyValue:
+        if (kw == Kw::Picture)
+            setDestination(kw);
+        else if (kw == Kw::Unicode || kw == Kw::UnicodeSkip || kw == Kw::Char)
+            handleDocumentWord(keyword, param);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
         return;
     case Dest::Text:
     case Dest::FieldInstruction:
     case Dest::Bookmark:
+    case Dest::ListText:
         break;
     }
 
-    switch (kw) {
-    case Kw::Unknown:
-        return;
-    case Kw::FontTable:
-    case Kw::ColorTable:
-    case Kw::Skip:
-    case Kw::Picture:
-    case Kw::FieldInstruction:
-    case Kw::FieldResult:
-    case Kw::ShapePicture:
-    case Kw::NestedRowProps:
-    case Kw::Bookmark:
+    switch (kind) {
+    case KwKind::Destination:
+        if (kw == Kw::Alternatives || kw == Kw::UnicodeAlternative)
+            return;
         setDestination(kw);
         return;
-    case Kw::Field:
-        if (m_fields.size() < kMaxFields)
-            m_fields.push_back({m_stack.size(), QString()});
+    case KwKind::Document:
+        handleDocumentWord(keyword, param);
         return;
+    case KwKind::Character:
+        if (g.dest == Dest::Text || g.dest == Dest::ListText)
+            handleCharWord(kw, token);
+        return;
+    case KwKind::Paragraph:
+        if (g.dest == Dest::Text)
+            handleParaWord(kw, token);
+        return;
+    case KwKind::Row:
+        if (g.dest == Dest::Text)
+            handleRowWord(kw, param, 1);
+        return;
+    case KwKind::List:
+    case KwKind::Table:
+        if (kw == Kw::Font && (g.dest == Dest::Text || g.dest == Dest::ListText))
+            g.chars.font = std::max(0, param);
+        return;
+    case KwKind::Picture:
+    case KwKind::Unknown:
+        return;
+    }
+}
+
+bool Importer::handleDocumentWord(const Keyword &keyword, int param)
+{
+    Group &g = state();
+    switch (keyword.kw) {
     case Kw::Ansi:
-        m_docCodePage = 1252;
-        m_codePageFont = kNoFont;
-        return;
+        m_fonts.setDocumentCodePage(1252);
+        break;
     case Kw::Mac:
-        m_docCodePage = 10000;
-        m_codePageFont = kNoFont;
-        return;
+        m_fonts.setDocumentCodePage(10000);
+        break;
     case Kw::Pc:
-        m_docCodePage = 437;
-        m_codePageFont = kNoFont;
-        return;
+        m_fonts.setDocumentCodePage(437);
+        break;
     case Kw::Pca:
-        m_docCodePage = 850;
-        m_codePageFont = kNoFont;
-        return;
+        m_fonts.setDocumentCodePage(850);
+        break;
     case Kw::AnsiCodePage:
-        if (param > 0) {
-            m_docCodePage = param;
-            m_codePageFont = kNoFont;
-        }
-        return;
+        if (param > 0)
+            m_fonts.setDocumentCodePage(param);
+        break;
     case Kw::DefaultFont:
-        m_defaultFont = std::max(0, param);
-        m_codePageFont = kNoFont;
-        return;
+        m_fonts.setDefaultFont(param);
+        break;
     case Kw::UnicodeSkip:
         g.unicodeSkip = std::clamp(param, 0, 16);
-        return;
+        break;
     case Kw::DefaultTab:
         if (param > 0) {
-            m_defaultTab = std::clamp(param, kMinDefaultTab, kMaxTwips);
+            const int twips = std::clamp(param, kMinDefaultTab, kMaxTwips);
+            m_formats.setDefaultTab(twips);
             QTextOption option = m_doc.defaultTextOption();
-            option.setTabStopDistance(twipsToPixels(m_defaultTab));
+            option.setTabStopDistance(twipsToPixels(twips));
             m_doc.setDefaultTextOption(option);
         }
-        return;
+        break;
     case Kw::Unicode:
         appendUnicode(param);
         m_skip = g.unicodeSkip;
-        return;
+        break;
     case Kw::Char: {
         const QChar ch(keyword.ch);
-        appendChars(QStringView(&ch, 1));
-        return;
-    }
-    default:
+        queueChars(QStringView(&ch, 1));
         break;
     }
-    if (g.dest == Dest::Text)
-        handleTextWord(kw, token);
+    case Kw::FootnoteMark:
+        // Footnote texts are not shown; their marks are, numbered as a word processor does.
+        if (g.dest == Dest::Text)
+            queueChars(QString::number(++m_footnotes));
+        break;
+    default:
+        return false;
+    }
+    return true;
 }
 
-void Importer::handleTextWord(Kw kw, const Token &token)
+void Importer::handleCharWord(Kw kw, const Token &token)
 {
-    Group &g = state();
-    CharState &c = g.chars;
-    ParaState &p = g.para;
+    CharState &c = state().chars;
     const int param = token.param;
     const bool on = !token.hasParam || param != 0;
     switch (kw) {
-    case Kw::Font:
-        c.font = std::max(0, param);
-        break;
     case Kw::Plain: {
         const int link = c.link;
         c = CharState();
@@ -1512,11 +862,23 @@ void Importer::handleTextWord(Kw kw, const Token &token)
     case Kw::SmallCaps:
         c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
         break;
-    case Kw::Par:
-        endParagraph(false);
+    default:
         break;
+    }
+}
+
+void Importer::handleParaWord(Kw kw, const Token &token)
+{
+    Group &g = state();
+    ParaState &p = g.para;
+    const int param = token.param;
+    const bool on = !token.hasParam || param != 0;
+    switch (kw) {
+    case Kw::Par:
     case Kw::Page:
-        endParagraph(true);
+        startListParagraph();
+        m_builder.endParagraph(g.chars, p, kw == Kw::Page);
+        m_labelDone = false;
         break;
     case Kw::Pard:
         p = ParaState();
@@ -1576,78 +938,89 @@ void Importer::handleTextWord(Kw kw, const Token &token)
     case Kw::NestingLevel:
         p.nesting = std::clamp(param, 0, 64);
         break;
+    case Kw::ListSelect:
+        p.list = std::max(0, param);
+        break;
+    case Kw::ListLevelSelect:
+        p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// Rows at level 1 are described in the text, deeper ones in \nesttableprops.
+void Importer::handleRowWord(Kw kw, int param, int level)
+{
+    Group &g = state();
+    RowDef &row = m_builder.rowDef(level);
+    CellDef &next = row.next;
+    switch (kw) {
     case Kw::RowDefaults:
-        m_rowDef.clear();
-        m_nextCell = CellDef();
-        m_rowLeft = 0;
-        m_rowGap = 108;
-        m_rowBorders = false;
-        m_rowAlign = Qt::AlignLeft;
+        row = RowDef();
         break;
     case Kw::CellRight:
-        if (m_rowDef.size() < size_t(kMaxColumns)) {
-            m_nextCell.right = clampTwips(param);
-            m_rowDef.push_back(m_nextCell);
+        if (row.cells.size() < size_t(kMaxColumns)) {
+            next.right = clampTwips(param);
+            row.cells.push_back(next);
         }
-        m_nextCell = CellDef();
+        next = CellDef();
         break;
     case Kw::RowLeft:
-        m_rowLeft = clampTwips(param);
+        row.left = clampTwips(param);
         break;
     case Kw::RowGap:
-        m_rowGap = std::clamp(param, 0, kMaxTwips);
+        row.gap = std::clamp(param, 0, kMaxTwips);
         break;
     case Kw::Border:
-        m_rowBorders = true;
+        row.borders = true;
         break;
     case Kw::MergeFirst:
-        m_nextCell.mergeFirst = true;
+        next.mergeFirst = true;
         break;
     case Kw::MergeNext:
-        m_nextCell.mergeNext = true;
+        next.mergeNext = true;
         break;
     case Kw::VMergeFirst:
-        m_nextCell.vmergeFirst = true;
+        next.vmergeFirst = true;
         break;
     case Kw::VMergeNext:
-        m_nextCell.vmergeNext = true;
+        next.vmergeNext = true;
         break;
     case Kw::CellShading:
-        m_nextCell.shading = param;
+        next.shading = param;
         break;
     case Kw::CellTop:
-        m_nextCell.align = QTextCharFormat::AlignTop;
+        next.align = QTextCharFormat::AlignTop;
         break;
     case Kw::CellMiddle:
-        m_nextCell.align = QTextCharFormat::AlignMiddle;
+        next.align = QTextCharFormat::AlignMiddle;
         break;
     case Kw::CellBottom:
-        m_nextCell.align = QTextCharFormat::AlignBottom;
+        next.align = QTextCharFormat::AlignBottom;
         break;
     case Kw::RowAlignLeft:
-        m_rowAlign = Qt::AlignLeft;
+        row.align = Qt::AlignLeft;
         break;
     case Kw::RowAlignCenter:
-        m_rowAlign = Qt::AlignHCenter;
+        row.align = Qt::AlignHCenter;
         break;
     case Kw::RowAlignRight:
-        m_rowAlign = Qt::AlignRight;
+        row.align = Qt::AlignRight;
         break;
     case Kw::Cell:
-        endCell();
-        break;
     case Kw::NestedCell:
-        appendChars(u"\t"); // nested tables read as tab-separated lines inside their cell
+        startListParagraph();
+        // A cell mark outside a table still ends a cell.
+        g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
+        m_builder.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        m_labelDone = false;
         break;
     case Kw::Row:
-        endRow();
-        break;
-    case Kw::FootnoteMark:
-        // Footnote texts are not shown; their marks are, numbered as a word processor does.
-        appendChars(QString::number(++m_footnotes));
+        m_builder.endRow(1, g.para);
         break;
     case Kw::NestedRow:
-        endParagraph(false);
+        m_builder.endRow(level, g.para);
         break;
     default:
         break;

@@ -66,6 +66,7 @@ void read(QTextDocument &doc, QByteArrayView bytes)
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
+    doc.setResourceProvider(nullptr); // the previous document's pictures go with it
     // Tabs stop every half inch unless the document says otherwise, as in a word processor.
     QTextOption option = doc.defaultTextOption();
     option.setTabStopDistance(48);

@@ -20,7 +20,13 @@ public:
 // Links, both web addresses found in the text and HYPERLINK fields, are blue underlined runs
 // with isAnchor() and anchorHref(): the address as written, or the field's target ("#name"
 // for a bookmark). A bookmark names the run after it (anchorNames(), with no href).
-// Pictures are image resources named "rtfimg:N", decoded only when drawn.
+// Pictures of every kind (PNG, JPEG, Windows and enhanced metafiles, DIBs and device bitmaps,
+// including the pictures of picture frames and of OLE objects) are image objects named
+// "rtfimg:N" whose width and height are the size the document shows them at. The document's
+// resource provider decodes each into a QImage when it is first drawn: bitmaps at their stored
+// resolution, metafiles at twice the shown size or the screen's device pixel ratio if higher
+// (metafiles only in a GUI application). A picture's description, when the document has one,
+// is the image format's QTextFormat::ImageAltText.
 void read(QTextDocument &doc, QByteArrayView bytes);
 
 // Reads the file at path into the document; throws ReadError when it cannot be opened.

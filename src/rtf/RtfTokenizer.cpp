@@ -193,13 +193,12 @@ void Tokenizer::skipText()
     m_pos = textEnd();
 }
 
-qsizetype Tokenizer::takeHex(QByteArray &out, int &highNibble)
+QByteArrayView Tokenizer::takeText()
 {
     const qsizetype end = textEnd();
-    const qsizetype read = end - m_pos;
-    decodeHex(m_data.sliced(m_pos, read), out, highNibble);
+    const QByteArrayView text = m_data.sliced(m_pos, end - m_pos);
     m_pos = end;
-    return read;
+    return text;
 }
 
 QByteArrayView Tokenizer::takeBinary(qint64 count)

@@ -38,8 +38,8 @@ public:
     Token next();
     // Moves past plain text up to the next brace or backslash.
     void skipText();
-    // Decodes the plain text that follows as hex digits (see decodeHex); returns its length.
-    qsizetype takeHex(QByteArray &out, int &highNibble);
+    // Takes the plain text that follows, up to the next brace or backslash, in one piece.
+    QByteArrayView takeText();
     // Takes up to count raw bytes after \binN, no more than what is left.
     QByteArrayView takeBinary(qint64 count);
 

@@ -151,6 +151,80 @@ QByteArray pngBytes()
     return png;
 }
 
+// Little-endian fields, as Windows writes pictures.
+void put16(QByteArray &out, int v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray &out, qint64 v)
+{
+    put16(out, int(v & 0xFFFF));
+    put16(out, int((v >> 16) & 0xFFFF));
+}
+
+// A 2 by 1 pixel, 24-bit device-independent bitmap: a BITMAPINFOHEADER and one padded row.
+QByteArray dibBytes()
+{
+    QByteArray dib;
+    for (qint64 v : {40, 2, 1})
+        put32(dib, v);
+    put16(dib, 1);
+    put16(dib, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(dib, 0);
+    dib.append("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
+    return dib;
+}
+
+// A Windows metafile drawing one rectangle in a 100 by 100 window.
+QByteArray wmfBytes()
+{
+    QByteArray records;
+    const auto record = [&records](int function, std::initializer_list<int> params) {
+        put32(records, 3 + qint64(params.size()));
+        put16(records, function);
+        for (int p : params)
+            put16(records, p);
+    };
+    record(0x020B, {0, 0});           // SetWindowOrg
+    record(0x020C, {100, 100});       // SetWindowExt
+    record(0x041B, {90, 90, 10, 10}); // Rectangle
+    record(0x0000, {});               // end of file
+    QByteArray wmf;
+    put16(wmf, 1);
+    put16(wmf, 9);
+    put16(wmf, 0x0300);
+    put32(wmf, (18 + records.size()) / 2);
+    put16(wmf, 0);
+    put32(wmf, 7);
+    put16(wmf, 0);
+    return wmf + records;
+}
+
+// An enhanced metafile with its header and end record only, 1 by 1 cm.
+QByteArray emfBytes()
+{
+    QByteArray emf;
+    put32(emf, 1);
+    put32(emf, 88);
+    for (qint64 v : {0, 0, 37, 37}) // bounds, device units
+        put32(emf, v);
+    for (qint64 v : {0, 0, 1000, 1000}) // frame, 0.01 mm
+        put32(emf, v);
+    put32(emf, 0x464D4520);
+    put32(emf, 0x10000);
+    put32(emf, 88 + 20);
+    put32(emf, 2);
+    put16(emf, 1);
+    put16(emf, 0);
+    for (qint64 v : {0, 0, 0, 1024, 768, 320, 240})
+        put32(emf, v);
+    for (qint64 v : {14, 20, 0, 16, 20})
+        put32(emf, v);
+    return emf;
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -170,11 +244,16 @@ private slots:
     void bookmarksNameTheirText();
     void simpleTable();
     void mergedAndMissingCells();
-    void nestedTableIsReadable();
+    void nestedTables_data();
+    void nestedTables();
     void textAfterTable();
     void pictures_data();
     void pictures();
-    void pictureBytesKeptAsResource();
+    void pictureDecodedWhenDrawn();
+    void pictureKinds_data();
+    void pictureKinds();
+    void listLabels_data();
+    void listLabels();
     void tabStops_data();
     void tabStops();
     void tabPositions_data();
@@ -230,6 +309,26 @@ void TestRtfReader::text_data()
         << QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;})"
                       R"({\stylesheet{\s0 Normal;}}{\info{\title T}}{\*\generator W;}x})")
         << "x";
+    QTest::newRow("star in the middle of a group")
+        << QByteArray(R"({\rtf1 a{\loch\f0 \*\cs7 b}c{\*\cs8 gone}d})") << "abcd";
+    QTest::newRow("mac document") << QByteArray(R"({\rtf1\mac caf\'8e \'d2q\'d3})") << "café “q”";
+    QTest::newRow("mac cyrillic code page")
+        << QByteArray(R"({\rtf1\ansi\ansicpg10007 \'8f\'f0\'e8})") << "При";
+    QTest::newRow("mac cyrillic font")
+        << QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 A;}{\f1\fcharset89 B;}}\f1\'8f\f0\'8f})")
+        << "П\u008F";
+    QTest::newRow("mac roman font in a windows document")
+        << QByteArray(R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset77 M;}}\f0\'d5})") << "’";
+    QTest::newRow("word for mac: ansi fonts in the mac code page")
+        << QByteArray(R"({\rtf1\ansi\ansicpg10000{\fonttbl{\f0\fcharset0 Times;}}\f0\'d2x\'d3})")
+        << "“x”";
+    QTest::newRow("mac central european")
+        << QByteArray(R"({\rtf1\ansi\ansicpg10029 \'88\'9f})") << "ą\u00FC";
+    QTest::newRow("field shows its stored result as saved")
+        << QByteArray(
+               R"({\rtf1{\field{\*\fldinst AUTHOR \\* Upper \\* MERGEFORMAT}{\fldrslt Ann Lee}})"
+               R"( {\field{\*\fldinst TITLE \\* Caps}{\fldrslt the end}}})")
+        << "Ann Lee the end";
     QTest::newRow("unknown word and destination")
         << QByteArray(R"({\rtf1 a\foo b{\*\bar hidden}c})") << "abc";
     QTest::newRow("binary data in text") << QByteArray("{\\rtf1 a\\bin3 x}yb}") << "ab";
@@ -512,18 +611,65 @@ void TestRtfReader::mergedAndMissingCells()
     QCOMPARE(cellText(table, 3, 3), "w");
 }
 
-void TestRtfReader::nestedTableIsReadable()
+void TestRtfReader::nestedTables_data()
 {
-    const auto doc =
-        load(R"({\rtf1\trowd\cellx5000\pard\intbl outer\par)"
-             R"(\pard\intbl\itap2 a\nestcell b\nestcell)"
-             R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
-             R"(\pard\intbl last\cell\row})");
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("outer");     // the outer table's first cell
+    QTest::addColumn<QStringList>("inner"); // the first nested table's first row
+    QTest::addColumn<int>("depth");         // tables in tables, the outer one counted
+
+    QTest::newRow("as Word writes it")
+        << QByteArray(R"({\rtf1\trowd\cellx5000\pard\intbl outer\par)"
+                      R"(\pard\intbl\itap2 a\nestcell b\nestcell)"
+                      R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
+                      R"(\pard\intbl last\cell\row})")
+        << "outer\uFDD0a\uFDD0b\uFDD1last" << QStringList{"a", "b"} << 2;
+    QTest::newRow("two nested rows")
+        << QByteArray(R"({\rtf1\trowd\cellx5000\pard\intbl\itap2 a\nestcell)"
+                      R"({\*\nesttableprops\trowd\cellx1000\nestrow})"
+                      R"(b\nestcell{\*\nesttableprops\trowd\cellx1000\nestrow})"
+                      R"(\pard\intbl\itap1 x\cell\row})")
+        << "\uFDD0a\uFDD0b\uFDD1x" << QStringList{"a"} << 2;
+    QTest::newRow("three deep") << QByteArray(R"({\rtf1\pard\intbl\itap3 deep\nestcell)"
+                                              R"({\*\nesttableprops\trowd\cellx900\nestrow})"
+                                              R"(\pard\intbl\itap2 mid\nestcell)"
+                                              R"({\*\nesttableprops\trowd\cellx1800\nestrow})"
+                                              R"(\pard\intbl\itap1 top\cell\trowd\cellx3000\row})")
+                                << "\uFDD0\uFDD0deep\uFDD1mid\uFDD1top"
+                                << QStringList{"\uFDD0deep\uFDD1mid"} << 3;
+}
+
+void TestRtfReader::nestedTables()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, outer);
+    QFETCH(QStringList, inner);
+    QFETCH(int, depth);
+    const auto doc = load(rtf);
     QTextTable *table = firstTable(*doc);
     QVERIFY(table);
-    QCOMPARE(table->columns(), 1);
     QCOMPARE(table->rows(), 1);
-    QCOMPARE(cellText(table, 0, 0), "outer\na\tb\t\nlast");
+    QCOMPARE(table->columns(), 1);
+    QCOMPARE(cellText(table, 0, 0), outer);
+
+    QList<QTextTable *> nested;
+    for (QTextFrame *frame = table; frame;) {
+        QTextFrame *child = nullptr;
+        for (QTextFrame *f : frame->childFrames()) {
+            if (qobject_cast<QTextTable *>(f)) {
+                child = f;
+                break;
+            }
+        }
+        if (child)
+            nested << static_cast<QTextTable *>(child);
+        frame = child;
+    }
+    QCOMPARE(nested.size() + 1, depth);
+    QStringList row;
+    for (int c = 0; c < nested.front()->columns(); ++c)
+        row << cellText(nested.front(), 0, c);
+    QCOMPARE(row, inner);
 }
 
 void TestRtfReader::textAfterTable()
@@ -560,9 +706,13 @@ void TestRtfReader::pictures_data()
         << QByteArray(R"({\rtf1{\*\shppict{\pict\pngblip\picwgoal150\pichgoal150 )" + png +
                       R"(}}{\nonshppict{\pict\wmetafile8 0102}}})")
         << "\uFFFC" << QList<qreal>{10, 10};
-    QTest::newRow("metafile left out")
-        << QByteArray(R"({\rtf1 a{\pict\wmetafile8\picw10\pich10 0102}b{\pict\emfblip 01}c})")
-        << "abc" << QList<qreal>{};
+    QTest::newRow("metafiles kept at their goal size")
+        << QByteArray(R"({\rtf1 a{\pict\wmetafile8\picwgoal300\pichgoal150 0102}b)"
+                      R"({\pict\emfblip\picw1000\pich500 01}c})")
+        << "a\uFFFCb\uFFFCc" << QList<qreal>{20, 10, 1000 * 96 / 2540.0, 500 * 96 / 2540.0};
+    QTest::newRow("unknown kind left out")
+        << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "ab"
+        << QList<qreal>{};
     QTest::newRow("picture with no data")
         << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
 }
@@ -580,16 +730,151 @@ void TestRtfReader::pictures()
     QCOMPARE(found, sizes);
 }
 
-void TestRtfReader::pictureBytesKeptAsResource()
+void TestRtfReader::pictureDecodedWhenDrawn()
 {
     const QByteArray png = pngBytes();
     const auto doc = load(R"({\rtf1{\pict\pngblip )" + png.toHex().insert(10, "\r\n ") + "}}");
     const std::vector<Image> found = images(*doc);
     QCOMPARE(found.size(), size_t(1));
-    const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(found[0].name));
-    QCOMPARE(resource.userType(), QMetaType::QByteArray);
-    QCOMPARE(resource.toByteArray(), png);
-    QCOMPARE(QImage::fromData(resource.toByteArray()).size(), QSize(4, 3));
+    const QUrl url(found[0].name);
+    const QVariant resource = doc->resource(QTextDocument::ImageResource, url);
+    QCOMPARE(resource.userType(), QMetaType::QImage);
+    QCOMPARE(resource.value<QImage>().size(), QSize(4, 3));
+    QVERIFY(!doc->resource(QTextDocument::ImageResource, QUrl("rtfimg:99")).isValid());
+}
+
+void TestRtfReader::pictureKinds_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSizeF>("size");   // the image format's, in pixels
+    QTest::addColumn<QSize>("decoded"); // the image drawn
+    QTest::addColumn<QString>("alt");
+
+    const QByteArray png = pngBytes().toHex();
+    QTest::newRow("dib at its own resolution")
+        << QByteArray(R"({\rtf1{\pict\dibitmap0\picw2\pich1\picwgoal30\pichgoal15 )" +
+                      dibBytes().toHex() + "}}")
+        << "\uFFFC" << QSizeF(2, 1) << QSize(2, 1) << QString();
+    QTest::newRow("device-dependent bitmap")
+        << QByteArray(R"({\rtf1{\pict\wbitmap0\picw8\pich2\wbmbitspixel1\wbmplanes1)"
+                      R"(\wbmwidthbytes2 ff000f00}})")
+        << "\uFFFC" << QSizeF(8, 2) << QSize(8, 2) << QString();
+    QTest::newRow("wmf drawn at twice its size")
+        << QByteArray(R"({\rtf1{\pict\wmetafile8\picw2646\pich2646\picwgoal1500\pichgoal750 )" +
+                      wmfBytes().toHex() + "}}")
+        << "\uFFFC" << QSizeF(100, 50) << QSize(200, 100) << QString();
+    QTest::newRow("emf scaled")
+        << QByteArray(R"({\rtf1{\pict\emfblip\picwgoal300\pichgoal300\picscalex50\picscaley200 )" +
+                      emfBytes().toHex() + "}}")
+        << "\uFFFC" << QSizeF(10, 40) << QSize(20, 80) << QString();
+    QTest::newRow("png stored larger than shown")
+        << QByteArray(R"({\rtf1{\pict\pngblip\picw4\pich3\picwgoal30\pichgoal23 )" + png + "}}")
+        << "\uFFFC" << QSizeF(2, 23 / 15.0) << QSize(4, 3) << QString();
+    QTest::newRow("description in picture properties")
+        << QByteArray(R"({\rtf1{\pict{\*\picprop{\sp{\sn wzDescription}{\sv Red \u1082?\'e2}}})"
+                      R"(\pngblip\picwgoal60\pichgoal45 )" +
+                      png + "}}")
+        << "\uFFFC" << QSizeF(4, 3) << QSize(4, 3) << QString("Red кâ");
+    QTest::newRow("picture frame at its anchor, its fallback left out")
+        << QByteArray(R"({\rtf1 a{\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 75}})"
+                      R"({\sp{\sn pib}{\sv {\pict\pngblip\picwgoal60\pichgoal45 )" +
+                      png +
+                      R"(}}}{\sp{\sn wzDescription}{\sv Chart}}{\shptxt box}})"
+                      R"({\shprslt{\pict\pngblip )" +
+                      png + R"(}}}b})")
+        << "a\uFFFCb" << QSizeF(4, 3) << QSize(4, 3) << QString("Chart");
+    QTest::newRow("shape without a picture shows its result")
+        << QByteArray(R"({\rtf1{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 1}}}{\shprslt r}}})") << "r"
+        << QSizeF() << QSize() << QString();
+    QTest::newRow("object shows its result")
+        << QByteArray(R"({\rtf1{\object\objemb{\*\objclass Paint}{\*\objdata 0102}{\result)"
+                      R"({\pict\pngblip\picwgoal60\pichgoal45 )" +
+                      png + "}}}}")
+        << "\uFFFC" << QSizeF(4, 3) << QSize(4, 3) << QString();
+    QTest::newRow("nonshppict when shppict gives nothing")
+        << QByteArray(R"({\rtf1{\*\shppict{\pict\pngblip}}{\nonshppict{\pict\wmetafile8)"
+                      R"(\picwgoal150\pichgoal150 )" +
+                      wmfBytes().toHex() + "}}}")
+        << "\uFFFC" << QSizeF(10, 10) << QSize(20, 20) << QString();
+    QTest::newRow("hidden picture") << QByteArray(R"({\rtf1{\v{\pict\pngblip )" + png + "}}x}")
+                                    << "x" << QSizeF() << QSize() << QString();
+}
+
+void TestRtfReader::pictureKinds()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QSizeF, size);
+    QFETCH(QSize, decoded);
+    QFETCH(QString, alt);
+    const auto doc = load(rtf);
+    QCOMPARE(rawText(*doc), text);
+    const std::vector<Image> found = images(*doc);
+    QCOMPARE(found.size(), size.isValid() ? size_t(1) : size_t(0));
+    if (found.empty())
+        return;
+    QCOMPARE(QSizeF(found[0].width, found[0].height), size);
+    const QImage image =
+        doc->resource(QTextDocument::ImageResource, QUrl(found[0].name)).value<QImage>();
+    QCOMPARE(image.size(), decoded);
+    QTextCursor c(doc.get());
+    c.setPosition(rawText(*doc).indexOf(QChar::ObjectReplacementCharacter) + 1);
+    QCOMPARE(c.charFormat().stringProperty(QTextFormat::ImageAltText), alt);
+}
+
+void TestRtfReader::listLabels_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    // Lists 10 (1. then 1.a) then i-), 20 (a bullet in Symbol), 30 (roman from III, space
+    // after), 40 (a number style left to \listtext); \ls4 restarts list 10 at 5.
+    const QByteArray tables =
+        R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}})"
+        R"({\*\listtable{\list{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}})"
+        R"({\listlevel\levelnfc4\levelstartat1{\leveltext\'04\'00.\'01);}})"
+        R"({\listlevel\levelnfc2\levelstartat1{\leveltext\'02\'02-;}}\listid10})"
+        R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid20})"
+        R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
+        R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40}})"
+        R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
+        R"({\listoverride\listid20\listoverridecount0\ls2})"
+        R"({\listoverride\listid30\listoverridecount0\ls3})"
+        R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
+        R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5}})";
+    QTest::newRow("levels and restarts")
+        << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
+                    R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
+        << "1.\ta\n1.a)\tb\n1.b)\tc\ni-\td\n2.\te\n2.a)\tf";
+    QTest::newRow("bullet of the table, not the written fallback")
+        << tables + R"({\listtext -\tab}\pard\ls2 x\par{\listtext -\tab}\pard\ls2 y})"
+        << "•\tx\n•\ty";
+    QTest::newRow("start and follow") << tables + R"(\pard\ls3 a\par\pard\ls3 b})"
+                                      << "III. a\nIV. b";
+    QTest::newRow("override restarts at its own number")
+        << tables + R"(\pard\ls1 a\par\pard\ls4 b\par\pard\ls4 c})"
+        << "1.\ta\n5.\tb\n6.\tc";
+    QTest::newRow("unknown number style keeps the written label")
+        << tables + R"({\listtext\'d2\tab}\pard\ls5 a})"
+        << "Ò\ta";
+    QTest::newRow("empty list paragraph is counted")
+        << tables + R"(\pard\ls1 a\par\pard\ls1\par\pard\ls1 c})"
+        << "1.\ta\n2.\t\n3.\tc";
+    QTest::newRow("list in a table cell")
+        << tables + R"(\trowd\cellx2000\pard\intbl\ls1 a\cell\row})"
+        << "\n1.\ta\n";
+    QTest::newRow("undefined list has no label") << tables + R"(\pard\ls9 a\par\pard\ls2\ilvl7 b})"
+                                                 << "a\nb";
+    QTest::newRow("no list table: labels as written")
+        << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
+}
+
+void TestRtfReader::listLabels()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QCOMPARE(rawText(*load(rtf)), expected);
 }
 
 void TestRtfReader::tabStops_data()
@@ -792,6 +1077,21 @@ void TestRtfReader::hostileInput_data()
         << QByteArray("{\\rtf1{\\fldrslt r}{\\fldinst i}}") << "r";
     static const char controls[] = "{\\rtf1 a\0b\x01\\'00\\u0?c}";
     QTest::newRow("nul and control bytes") << QByteArray(controls, sizeof controls - 1) << "abc";
+    QTest::newRow("level text naming every level")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'ff"
+                      "\\'08\\'07\\'00\\'09\\'ff}}\\listid1}}{\\*\\listoverridetable"
+                      "{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl99 ok}")
+        << "ok";
+    QTest::newRow("shape property without a shape")
+        << QByteArray("{\\rtf1{\\*\\shpinst{\\sp{\\sn pib}{\\sv{\\pict\\pngblip 00}}}}ok}") << "ok";
+    QTest::newRow("shapes nested deep")
+        << "{\\rtf1" + QByteArray("{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv ").repeated(100) + "x" +
+               QByteArray("}}}}").repeated(100) + "ok}"
+        << "ok";
+    QTest::newRow("nested rows without cells")
+        << QByteArray("{\\rtf1\\itap5{\\*\\nesttableprops\\nestrow\\nestrow}\\nestcell"
+                      "\\itap0 ok}")
+        << "ok";
     QTest::newRow("frame marks as unicode")
         << QByteArray("{\\rtf1 a\\u-560?\\u-559?\\u8233?b}") << "a\u2028b";
 }
@@ -805,5 +1105,5 @@ void TestRtfReader::hostileInput()
     QVERIFY(doc->characterCount() <= rtf.size() + 1);
 }
 
-QTEST_GUILESS_MAIN(TestRtfReader)
+QTEST_MAIN(TestRtfReader)
 #include "tst_rtf_reader.moc"

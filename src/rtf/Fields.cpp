@@ -1,0 +1,42 @@
+#include "rtf/Fields.h"
+
+#include "rtf/FieldInstruction.h"
+
+namespace rtf {
+
+namespace {
+
+constexpr size_t kMaxFields = 64; // fields nest; hostile input must not make them grow
+
+} // namespace
+
+void Fields::open(size_t depth)
+{
+    if (m_open.size() < kMaxFields)
+        m_open.push_back({depth, QString()});
+}
+
+void Fields::closeAbove(size_t depth)
+{
+    while (!m_open.empty() && m_open.back().depth > depth)
+        m_open.pop_back();
+}
+
+void Fields::appendInstruction(QStringView text)
+{
+    if (!m_open.empty())
+        m_open.back().instruction += text;
+}
+
+int Fields::startResult()
+{
+    if (m_open.empty())
+        return -1;
+    const QString target = hyperlinkTarget(m_open.back().instruction);
+    if (target.isEmpty())
+        return -1;
+    m_links.push_back(target);
+    return int(m_links.size() - 1);
+}
+
+} // namespace rtf

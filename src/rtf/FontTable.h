@@ -1,0 +1,57 @@
+#pragma once
+
+#include "rtf/CodePage.h"
+#include "rtf/Keywords.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <limits>
+
+namespace rtf {
+
+struct Font
+{
+    QString family;
+    QFont::StyleHint hint = QFont::AnyStyle; // for a stand-in when the family is missing
+    int codePage = 0;                        // 0: the document's code page
+};
+
+// The \fonttbl destination, the document's code page and default font, and the code page
+// each font's bytes are read in.
+class FontTable
+{
+public:
+    explicit FontTable(Decoders &decoders) : m_decoders(decoders) {}
+
+    void word(Kw kw, int param);
+    void text(QByteArrayView text);
+    // The table's group ends: an entry without its closing semicolon still counts.
+    void endGroup();
+
+    void setDocumentCodePage(int codePage);
+    int documentCodePage() const { return m_docCodePage; }
+    void setDefaultFont(int font);
+    // The font a run in font (-1 for the default) is drawn in, or null when there is none.
+    const Font *find(int font) const;
+    int codePageOf(int font);
+
+private:
+    void commit();
+
+    Decoders &m_decoders;
+    QHash<int, Font> m_fonts;
+    int m_docCodePage = 1252;
+    int m_defaultFont = 0;
+    int m_cachedFont = std::numeric_limits<int>::min(); // the font codePageOf answered for last
+    int m_cachedCodePage = 0;
+
+    int m_number = -1; // the entry being read
+    int m_charset = -1;
+    int m_codePage = 0;
+    QFont::StyleHint m_hint = QFont::AnyStyle;
+    QByteArray m_name;
+};
+
+} // namespace rtf

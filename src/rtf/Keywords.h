@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace rtf {
+
+// The control words this reader acts on, grouped by what they act on; kindOf() tells the group.
+enum class Kw : quint8
+{
+    Unknown,
+    // destinations
+    FontTable,
+    ColorTable,
+    Skip,
+    Picture,
+    Field,
+    FieldInstruction,
+    FieldResult,
+    ShapePicture,
+    NestedRowProps,
+    Alternatives,
+    UnicodeAlternative,
+    Bookmark,
+    ListTable,
+    ListOverrideTable,
+    LevelText,
+    ListText,          // \listtext, \pntext: a label as the writer drew it
+    Shape,             // \shp
+    ShapeInstructions, // \shpinst
+    ShapeProperty,     // \sp
+    PropertyName,      // \sn
+    PropertyValue,     // \sv
+    ShapeResult,       // \shprslt
+    NonShapePicture,
+    PictureProperties, // \picprop
+    Object,
+    ObjectResult, // \result
+    // document
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCodePage,
+    DefaultFont,
+    UnicodeSkip,
+    DefaultTab,
+    Unicode,
+    Binary,
+    Char, // a special character, in Keyword::ch
+    FootnoteMark,
+    // font and colour tables
+    Font,
+    FontCharset,
+    FontCodePage,
+    FontRoman,
+    FontSwiss,
+    FontModern,
+    FontScript,
+    FontDecor,
+    Red,
+    Green,
+    Blue,
+    // list tables
+    List,
+    ListId,
+    ListLevel,
+    LevelFormat,
+    LevelStartAt,
+    LevelNoRestart,
+    LevelFollow,
+    LevelLegal,
+    ListOverride,
+    OverrideLevel,
+    OverrideStartAt,
+    // characters
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Superscript,
+    Subscript,
+    NoSuperSub,
+    Up,
+    Down,
+    FontSize,
+    Foreground,
+    Background,
+    Hidden,
+    Caps,
+    SmallCaps,
+    // paragraphs
+    Par,
+    Page,
+    Pard,
+    TabStop,
+    TabRight,
+    TabCenter,
+    TabDecimal,
+    AlignLeft,
+    AlignRight,
+    AlignCenter,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    LineSpacing,
+    LineMultiple,
+    InTable,
+    NestingLevel,
+    ListSelect,      // \ls
+    ListLevelSelect, // \ilvl
+    // tables
+    RowDefaults,
+    CellRight,
+    RowLeft,
+    RowGap,
+    Border,
+    MergeFirst,
+    MergeNext,
+    VMergeFirst,
+    VMergeNext,
+    CellShading,
+    CellTop,
+    CellMiddle,
+    CellBottom,
+    RowAlignLeft,
+    RowAlignCenter,
+    RowAlignRight,
+    Cell,
+    NestedCell,
+    Row,
+    NestedRow,
+    // pictures
+    Png,
+    Jpeg,
+    PicWidth,
+    PicHeight,
+    PicGoalWidth,
+    PicGoalHeight,
+    PicScaleX,
+    PicScaleY,
+    Wmf,
+    Emf,
+    Dib,
+    Ddb,
+    BitsPerPixel,
+    Planes,
+    WidthBytes,
+};
+
+enum class KwKind : quint8
+{
+    Unknown,
+    Destination,
+    Document,
+    Table, // font and colour table entries
+    List,
+    Character,
+    Paragraph,
+    Row,
+    Picture,
+};
+
+struct Keyword
+{
+    Kw kw = Kw::Unknown;
+    char16_t ch = 0; // for Kw::Char
+};
+
+// The keyword a control word names; Kw::Unknown for words this reader ignores.
+Keyword findKeyword(QByteArrayView word);
+
+constexpr KwKind kindOf(Kw kw)
+{
+    if (kw == Kw::Unknown)
+        return KwKind::Unknown;
+    if (kw < Kw::Ansi)
+        return KwKind::Destination;
+    if (kw < Kw::Font)
+        return KwKind::Document;
+    if (kw < Kw::List)
+        return KwKind::Table;
+    if (kw < Kw::Plain)
+        return KwKind::List;
+    if (kw < Kw::Par)
+        return KwKind::Character;
+    if (kw < Kw::RowDefaults)
+        return KwKind::Paragraph;
+    if (kw < Kw::Png)
+        return KwKind::Row;
+    return KwKind::Picture;
+}
+
+} // namespace rtf

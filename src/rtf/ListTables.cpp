@@ -1,0 +1,314 @@
+#include "rtf/ListTables.h"
+
+#include "rtf/CodePage.h"
+#include "rtf/FontTable.h"
+
+#include <algorithm>
+
+namespace rtf {
+
+namespace {
+
+constexpr size_t kMaxLists = 1024; // hostile input must not make the tables grow without end
+constexpr qsizetype kMaxLevelText = 64;
+
+enum Format
+{
+    Decimal = 0,
+    UpperRoman = 1,
+    LowerRoman = 2,
+    UpperLetter = 3,
+    LowerLetter = 4,
+    Ordinal = 5,
+    LeadingZero = 22,
+    Bullet = 23,
+    None = 255,
+};
+
+QString roman(int value)
+{
+    static const std::pair<int, const char *> digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"},
+    };
+    QString out;
+    value = std::min(value, 3999);
+    for (const auto &[step, text] : digits) {
+        while (value >= step) {
+            out += QLatin1StringView(text);
+            value -= step;
+        }
+    }
+    return out;
+}
+
+// A, B, ... Z, AA, BB, ... as a word processor letters its lists.
+QString letters(int value)
+{
+    if (value <= 0)
+        return {};
+    const int repeat = std::min((value - 1) / 26 + 1, 16);
+    return QString(repeat, QChar(u'a' + (value - 1) % 26));
+}
+
+// What the common symbol fonts other than Symbol draw for the bytes lists use most.
+char16_t dingbat(unsigned char byte)
+{
+    switch (byte) {
+    case 0xA7:
+        return 0x25AA; // small square
+    case 0x6E:
+        return 0x25A0;
+    case 0x6C:
+        return 0x25CF;
+    case 0x71:
+        return 0x2751;
+    case 0x76:
+        return 0x2756;
+    case 0xD8:
+        return 0x27A2;
+    case 0xFC:
+        return 0x2713;
+    default:
+        return 0x2022;
+    }
+}
+
+} // namespace
+
+ListTables::Level *ListTables::currentLevel()
+{
+    if (m_inOverride) {
+        if (m_overrides.empty() || m_overrides.back().levels.empty())
+            return nullptr;
+        return &m_overrides.back().levels.back().level;
+    }
+    if (m_lists.empty() || m_lists.back().levels.empty())
+        return nullptr;
+    return &m_lists.back().levels.back();
+}
+
+void ListTables::word(Kw kw, int param)
+{
+    switch (kw) {
+    case Kw::List:
+        m_inOverride = false;
+        if (m_lists.size() < kMaxLists)
+            m_lists.emplace_back();
+        return;
+    case Kw::ListOverride:
+        m_inOverride = true;
+        if (m_overrides.size() < kMaxLists)
+            m_overrides.emplace_back();
+        return;
+    case Kw::ListId:
+        if (m_inOverride && !m_overrides.empty())
+            m_overrides.back().listId = param;
+        else if (!m_inOverride && !m_lists.empty())
+            m_lists.back().id = param;
+        return;
+    case Kw::ListSelect:
+        if (m_inOverride && !m_overrides.empty())
+            m_overrides.back().ls = param;
+        return;
+    case Kw::OverrideLevel:
+        if (m_inOverride && !m_overrides.empty() && m_overrides.back().levels.size() < kLevels)
+            m_overrides.back().levels.emplace_back();
+        return;
+    case Kw::OverrideStartAt:
+        if (m_inOverride && !m_overrides.empty() && !m_overrides.back().levels.empty())
+            m_overrides.back().levels.back().start = true;
+        return;
+    case Kw::ListLevel:
+        if (m_inOverride) {
+            if (!m_overrides.empty() && !m_overrides.back().levels.empty()) {
+                OverrideLevel &o = m_overrides.back().levels.back();
+                o.level = Level();
+                o.format = true;
+            }
+        } else if (!m_lists.empty() && m_lists.back().levels.size() < kLevels) {
+            m_lists.back().levels.emplace_back();
+        }
+        return;
+    default:
+        break;
+    }
+    Level *level = currentLevel();
+    if (!level)
+        return;
+    switch (kw) {
+    case Kw::LevelFormat:
+        level->format = param;
+        break;
+    case Kw::LevelStartAt:
+        level->startAt = std::clamp(param, 0, 32767);
+        break;
+    case Kw::LevelNoRestart:
+        level->noRestart = true;
+        break;
+    case Kw::LevelFollow:
+        level->follow = quint8(std::clamp(param, 0, 2));
+        break;
+    case Kw::LevelLegal:
+        level->legal = param != 0;
+        break;
+    case Kw::Font:
+        level->font = std::max(0, param);
+        break;
+    default:
+        break;
+    }
+}
+
+void ListTables::levelText(QStringView text)
+{
+    if (Level *level = currentLevel(); level && level->text.size() < kMaxLevelText)
+        level->text += text.left(kMaxLevelText - level->text.size());
+}
+
+const ListTables::Level *ListTables::levelOf(int ls, int level) const
+{
+    const auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
+                                       [ls](const Override &o) { return o.ls == ls; });
+    if (override == m_overrides.end())
+        return nullptr;
+    if (size_t(level) < override->levels.size() && override->levels[size_t(level)].format)
+        return &override->levels[size_t(level)].level;
+    const auto list = std::find_if(m_lists.begin(), m_lists.end(),
+                                   [&](const List &l) { return l.id == override->listId; });
+    if (list == m_lists.end() || size_t(level) >= list->levels.size())
+        return nullptr;
+    return &list->levels[size_t(level)];
+}
+
+QString ListTables::number(int value, const Level &level, bool legal) const
+{
+    switch (legal ? Decimal : level.format) {
+    case UpperRoman:
+        return roman(value).toUpper();
+    case LowerRoman:
+        return roman(value);
+    case UpperLetter:
+        return letters(value).toUpper();
+    case LowerLetter:
+        return letters(value);
+    case LeadingZero:
+        return value < 10 ? u'0' + QString::number(value) : QString::number(value);
+    case Bullet:
+    case None:
+        return {};
+    default:
+        return QString::number(value);
+    }
+}
+
+bool ListTables::knows(int format)
+{
+    switch (format) {
+    case Decimal:
+    case UpperRoman:
+    case LowerRoman:
+    case UpperLetter:
+    case LowerLetter:
+    case LeadingZero:
+    case Bullet:
+    case None:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ListTables::mapSymbols(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF)
+            c = QChar(dingbat(static_cast<unsigned char>(c.unicode() - 0xF000)));
+    }
+    return text;
+}
+
+// Bytes of the level text are read in the level's font, as the label is drawn in it.
+QString ListTables::decoded(QByteArrayView bytes, const Level &level) const
+{
+    const Font *font = m_fonts.find(level.font);
+    const int codePage = font && font->codePage ? font->codePage : m_fonts.documentCodePage();
+    QString out;
+    if (codePage == kSymbolCodePage || codePage == kPrivateCodePage) {
+        for (char b : bytes) {
+            const auto byte = static_cast<unsigned char>(b);
+            const char16_t symbol = codePage == kSymbolCodePage ? symbolToUnicode(byte) : 0;
+            out += QChar(symbol ? symbol : dingbat(byte));
+        }
+        return out;
+    }
+    m_decoders.decode(codePage, bytes, out);
+    return out;
+}
+
+ListTables::Label ListTables::next(int ls, int level)
+{
+    level = std::clamp(level, 0, kLevels - 1);
+    const Level *def = levelOf(ls, level);
+    if (!def)
+        return {};
+    const auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
+                                       [ls](const Override &o) { return o.ls == ls; });
+    const auto startOf = [&](int l) {
+        if (size_t(l) < override->levels.size() && override->levels[size_t(l)].start)
+            return override->levels[size_t(l)].level.startAt;
+        const Level *d = levelOf(ls, l);
+        return d ? d->startAt : 1;
+    };
+    Counters &c = m_counters[ls];
+    if (c.started[size_t(level)]) {
+        ++c.value[size_t(level)];
+    } else {
+        c.value[size_t(level)] = startOf(level);
+        c.started[size_t(level)] = true;
+    }
+    for (int deeper = level + 1; deeper < kLevels; ++deeper) {
+        const Level *d = levelOf(ls, deeper);
+        if (!d || !d->noRestart)
+            c.started[size_t(deeper)] = false;
+    }
+
+    // The level text starts with its length; U+F000..U+F008 stand for the levels' numbers,
+    // other U+F0xx for bytes, read together as they may be double-byte characters.
+    Label label;
+    label.font = def->font;
+    const QString &text = def->text;
+    const qsizetype length = text.isEmpty() ? 0 : text[0].unicode() & 0xFF;
+    QByteArray bytes;
+    for (qsizetype i = 1; i < text.size() && i <= length; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= 0xF000 + kLevels && ch <= 0xF0FF) {
+            bytes += char(ch - 0xF000);
+            continue;
+        }
+        label.text += decoded(std::exchange(bytes, {}), *def);
+        if (ch >= 0xF000 && ch < 0xF000 + kLevels) {
+            const int l = ch - 0xF000;
+            if (!c.started[size_t(l)]) {
+                c.value[size_t(l)] = startOf(l);
+                c.started[size_t(l)] = true;
+            }
+            const Level *d = levelOf(ls, l);
+            const bool legal = def->legal && l < level;
+            label.exact = label.exact && (legal || knows(d ? d->format : def->format));
+            label.text += number(c.value[size_t(l)], d ? *d : *def, legal);
+        } else {
+            label.text += QChar(ch);
+        }
+    }
+    label.text += decoded(bytes, *def);
+    if (label.text.isEmpty())
+        return label;
+    if (def->follow == 0)
+        label.text += u'\t';
+    else if (def->follow == 1)
+        label.text += u' ';
+    return label;
+}
+
+} // namespace rtf

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "rtf/Keywords.h"
+
+#include <QString>
+#include <array>
+#include <map>
+#include <vector>
+
+namespace rtf {
+
+class Decoders;
+class FontTable;
+
+// The \listtable and \listoverridetable destinations, and the labels of the paragraphs that
+// use them (\lsN\ilvlN): numbers counted as a word processor counts them, bullets in their font.
+class ListTables
+{
+public:
+    static constexpr int kLevels = 9;
+
+    struct Label
+    {
+        QString text; // with what follows it: a tab, a space or nothing
+        int font = -1;
+        bool exact = true; // false when a number is in a style this reader does not know
+    };
+
+    ListTables(FontTable &fonts, Decoders &decoders) : m_fonts(fonts), m_decoders(decoders) {}
+
+    void word(Kw kw, int param);
+    // Text of a \leveltext group: bytes come as U+F000 + byte, \uN as it stands.
+    void levelText(QStringView text);
+    bool isEmpty() const { return m_lists.empty(); }
+    // Symbol font characters of a label (U+F020..U+F0FF) as the fonts lists use draw them.
+    static QString mapSymbols(QString text);
+    // Counts the next paragraph of list ls at level and gives its label; an empty text when
+    // the list or level is not defined.
+    Label next(int ls, int level);
+
+private:
+    struct Level
+    {
+        int format = 0; // \levelnfc
+        int startAt = 1;
+        int font = -1;
+        quint8 follow = 0; // 0 tab, 1 space, 2 nothing
+        bool noRestart = false;
+        bool legal = false;
+        QString text;
+    };
+    struct List
+    {
+        int id = 0;
+        std::vector<Level> levels;
+    };
+    struct OverrideLevel
+    {
+        Level level;
+        bool format = false; // a whole level replaces the list's
+        bool start = false;  // only the start number is replaced
+    };
+    struct Override
+    {
+        int listId = 0;
+        int ls = 0;
+        std::vector<OverrideLevel> levels;
+    };
+    struct Counters
+    {
+        std::array<int, kLevels> value{};
+        std::array<bool, kLevels> started{};
+    };
+
+    Level *currentLevel();
+    const Level *levelOf(int ls, int level) const;
+    static bool knows(int format);
+    QString number(int value, const Level &level, bool legal) const;
+    QString decoded(QByteArrayView bytes, const Level &level) const;
+
+    FontTable &m_fonts;
+    Decoders &m_decoders;
+    std::vector<List> m_lists;
+    std::vector<Override> m_overrides;
+    bool m_inOverride = false;
+    std::map<int, Counters> m_counters; // by \ls
+};
+
+} // namespace rtf
