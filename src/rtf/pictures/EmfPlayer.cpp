@@ -205,7 +205,7 @@ void EmfPlayer::blit(quint32 type)
             return;
         const QSizeF size(i32(40), i32(44));
         dest = QRectF(pointL(24), size);
-        source = QRectF(QPointF(i32(32), image.height() - i32(36) - size.height()), size);
+        source = QRectF(QPointF(i32(32), double(image.height()) - i32(36) - size.height()), size);
         break;
     }
     default: { // STRETCHDIBITS
@@ -216,7 +216,7 @@ void EmfPlayer::blit(quint32 type)
             return;
         // The source rectangle counts rows from the bottom of the bitmap.
         const double height = i32(44);
-        source = QRectF(i32(32), image.height() - i32(36) - height, i32(40), height);
+        source = QRectF(i32(32), double(image.height()) - i32(36) - height, i32(40), height);
     }
     }
     m_canvas.bitBlt(dest, image, source, rop);
@@ -499,7 +499,7 @@ void EmfPlayer::record(quint32 type)
 bool looksLikeEmf(QByteArrayView data)
 {
     ByteReader in(data);
-    return in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature && !in.failed();
+    return in.has(0, 88) && in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature;
 }
 
 QImage playEmf(QByteArrayView data, QSize pixels)

@@ -1,6 +1,7 @@
 #include "rtf/pictures/GdiCanvas.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,14 @@ double unitMm(int mapMode)
     default:
         return 0;
     }
+}
+
+// Rounds a double of any size, NaN included, into [low, high].
+int clampedRound(double v, int low, int high)
+{
+    if (!(v >= low))
+        return low;
+    return v >= high ? high : int(std::lround(v));
 }
 
 double length(QPointF p)
@@ -668,7 +677,8 @@ void GdiCanvas::setPixel(QPointF point, QColor color)
 void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<double> &dx,
                      quint32 options, const QRectF &rect)
 {
-    if (m_inPath)
+    // Fonts need a GUI application; without one (command-line tools) text is left out.
+    if (m_inPath || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     const State &s = m_state;
     if (s.textAlign & 1)
@@ -705,12 +715,12 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
     }
     if (!std::isfinite(pixels) || pixels < 0.5)
         return;
-    font.setPixelSize(std::clamp(qRound(pixels), 1, 4096));
+    font.setPixelSize(clampedRound(pixels, 1, 4096));
     if (s.font.width > 0) {
         const QFontMetricsF natural(font, &m_image);
         const double wanted = s.font.width * alongX;
         if (natural.averageCharWidth() > 0)
-            font.setStretch(std::clamp(qRound(wanted * 100 / natural.averageCharWidth()), 1, 4000));
+            font.setStretch(clampedRound(wanted * 100 / natural.averageCharWidth(), 1, 4000));
     }
     const QFontMetricsF metrics(font, &m_image);
 
@@ -766,6 +776,7 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
         m_painter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), s.bkColor);
     m_painter.setFont(font);
     m_painter.setPen(s.textColor);
+    m_painter.setBackgroundMode(Qt::TransparentMode); // the box above is the only background
     if (perCharacter) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             m_painter.drawText(QPointF(x, y), QString(text[i]));

@@ -137,12 +137,12 @@ void WmfPlayer::text(const Record &r, QPointF at, qint64 stringAt, int count, qu
     m_canvas.text(at, string, dx, options, rect);
 }
 
-// The *Blt and *DIBits records: a raster operation, source and destination rectangles and,
-// unless the record is short, a bitmap.
+// The *Blt records: a raster operation, source and destination rectangles and, unless the
+// record is `rasterWords` long, a bitmap.
 void WmfPlayer::blit(const Record &r, int rasterWords, bool dib, bool stretch)
 {
     const quint32 rop = r.u32(0);
-    const bool withBitmap = r.words() != rasterWords;
+    const bool withBitmap = r.words() + 3 != rasterWords;
     int i = 2;
     QRectF source;
     if (stretch) {
