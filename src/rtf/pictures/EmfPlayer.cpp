@@ -92,8 +92,9 @@ QImage EmfPlayer::bitmap(qint64 usageAt, qint64 offsetsAt, bool keepAlpha)
     if (info.isEmpty() || bits.isEmpty())
         return {};
     const DibColors colors = u32(usageAt) == 1 ? DibColors::PaletteIndex : DibColors::Rgb;
-    return keepAlpha ? decodeDib(info, bits, colors, DibAlpha::Keep)
-                     : decodeDib(info, bits, colors);
+    const QImage image =
+        decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
+    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
 }
 
 void EmfPlayer::play()

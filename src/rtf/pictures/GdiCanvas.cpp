@@ -115,6 +115,14 @@ void GdiCanvas::setDeviceUnitsPerMm(QSizeF units)
     m_unitsPerMm = units;
 }
 
+bool GdiCanvas::charge(qint64 cost)
+{
+    m_cost += cost;
+    if (m_cost > m_budget)
+        m_exhausted = true;
+    return !m_exhausted;
+}
+
 void GdiCanvas::setMapMode(int mode)
 {
     if (mode >= Text && mode <= Anisotropic)
@@ -439,6 +447,10 @@ QRegion GdiCanvas::deviceRegion(const QPainterPath &logical)
 
 void GdiCanvas::combineClip(const QRegion &region, int mode)
 {
+    // Region operations grow with the rectangles involved: thousands of excluded rectangles
+    // would otherwise cost quadratic time.
+    if (!charge(16 * (qint64(m_state.clip.rectCount()) + region.rectCount())))
+        return;
     const QRegion current = m_state.clipped ? m_state.clip : QRegion(m_image.rect());
     switch (mode) {
     case 2: // or
@@ -716,6 +728,9 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
     if (!std::isfinite(pixels) || pixels < 0.5)
         return;
     font.setPixelSize(clampedRound(pixels, 1, 4096));
+    const qint64 glyphArea = qint64(font.pixelSize()) * font.pixelSize();
+    if (!charge(std::min(glyphArea, qint64(m_image.width()) * m_image.height()) * text.size()))
+        return;
     if (s.font.width > 0) {
         const QFontMetricsF natural(font, &m_image);
         const double wanted = s.font.width * alongX;

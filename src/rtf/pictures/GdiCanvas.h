@@ -87,6 +87,9 @@ public:
     void setDeviceToImage(const QTransform &transform);
     void setDeviceUnitsPerMm(QSizeF units);
     bool exhausted() const { return m_exhausted; }
+    // Counts work done outside the canvas (decoding a bitmap, say) against the budget; false
+    // once it is spent.
+    bool charge(qint64 cost);
 
     // Mapping.
     void setMapMode(int mode);
