@@ -790,6 +790,18 @@ void TestPictureDecoder::drawsText_data()
                    emf100({emfFont(-30), emfRecord(37, Bytes().u32(3)),
                            emfRecord(18, Bytes().u32(1)), emfText(10, 10, QStringLiteral("ЖЖ"))}))
         << QRect(10, 10, 70, 32) << QPoint(15, 25);
+    QTest::newRow("emf small text out, 8-bit, no rectangle")
+        << picture(
+               PictureData::Emf,
+               emf100({emfFont(-30), emfRecord(37, Bytes().u32(3)), emfRecord(18, Bytes().u32(1)),
+                       emfRecord(108, Bytes()
+                                          .longs({10, 10, 2, 0x100 | 0x200, 1})
+                                          .f32(1)
+                                          .f32(1)
+                                          .u8('H')
+                                          .u8('H')
+                                          .u16(0))}))
+        << QRect(10, 10, 60, 32) << QPoint(15, 25);
     QTest::newRow("emf text follows the world transform")
         << picture(PictureData::Emf,
                    emf100({emfFont(-30), emfRecord(37, Bytes().u32(3)),

@@ -52,6 +52,7 @@ private:
     void record(quint32 type);
     void polyPoly(quint32 type, bool shortPoints);
     void text(bool wide);
+    void smallText();
     void blit(quint32 type);
     void clipRegion();
 
@@ -167,6 +168,29 @@ void EmfPlayer::text(bool wide)
             dx.push_back(i32(dxAt + i * stride));
     }
     m_canvas.text(reference, string, dx, options, rect);
+}
+
+// EMR_SMALLTEXTOUT: a reference point, the count and options, an optional clip rectangle, then
+// 8-bit or UTF-16 characters with no advances.
+void EmfPlayer::smallText()
+{
+    const QPointF reference = pointL(8);
+    const qint64 count = u32(16);
+    const quint32 options = u32(20);
+    const bool withRect = !(options & 0x100);
+    const QRectF rect = withRect ? rectL(36) : QRectF();
+    const qint64 at = withRect ? 52 : 36;
+    const bool narrow = options & 0x200;
+    if (count <= 0 || count > m_size || !inside(at, count * (narrow ? 1 : 2)))
+        return;
+    QString string;
+    if (narrow) {
+        m_decoders.decode(1252, bytes(at, count), string);
+    } else {
+        for (qint64 i = 0; i < count; ++i)
+            string += QChar(char16_t(m_in.u16(m_pos + at + 2 * i)));
+    }
+    m_canvas.text(reference, string, {}, options & (GdiCanvas::Opaque | GdiCanvas::Clipped), rect);
 }
 
 void EmfPlayer::blit(quint32 type)
@@ -481,6 +505,9 @@ void EmfPlayer::record(quint32 type)
     case 83:
     case 84:
         text(type == 84);
+        break;
+    case 108:
+        smallText();
         break;
     case 76:
     case 77:
