@@ -309,27 +309,37 @@ int GdiCanvas::firstFreeObject()
     return m_freeHint - 1;
 }
 
+bool GdiCanvas::slot(int index)
+{
+    // Enhanced metafiles name their slots; a header that counts too few should not lose them.
+    if (index < 0 || index >= kMaxObjects)
+        return false;
+    if (size_t(index) >= m_objects.size())
+        m_objects.resize(size_t(index) + 1);
+    return true;
+}
+
 void GdiCanvas::createPen(int index, const LogPen &pen)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Pen, pen, {}, {}};
 }
 
 void GdiCanvas::createBrush(int index, const LogBrush &brush)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Brush, {}, brush, {}};
 }
 
 void GdiCanvas::createFont(int index, const LogFont &font)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Font, {}, {}, font};
 }
 
 void GdiCanvas::createOther(int index)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Other, {}, {}, {}};
 }
 
@@ -701,7 +711,7 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
         bounds = bounds.united(rect.normalized());
     if (!prepare(full, bounds, text.size() * 64))
         return;
-    if ((options & Opaque) && !rect.isEmpty())
+    if ((options & Opaque) && !rect.normalized().isEmpty())
         m_painter.fillRect(rect.normalized(), s.bkColor);
     if (text.isEmpty())
         return;
@@ -735,7 +745,8 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
         const QFontMetricsF natural(font, &m_image);
         const double wanted = s.font.width * alongX;
         if (natural.averageCharWidth() > 0)
-            font.setStretch(clampedRound(wanted * 100 / natural.averageCharWidth(), 1, 4000));
+            // Qt's glyph cache fails on glyphs stretched to dozens of times their width.
+            font.setStretch(clampedRound(wanted * 100 / natural.averageCharWidth(), 25, 400));
     }
     const QFontMetricsF metrics(font, &m_image);
 

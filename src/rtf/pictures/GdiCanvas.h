@@ -200,6 +200,7 @@ private:
         QRegion clip; // image pixels
     };
 
+    bool slot(int index);
     QTransform pageTransform() const;
     bool prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost);
     void draw(const QPainterPath &path, bool fill, bool stroke);
