@@ -398,6 +398,12 @@ void TestPictureDecoder::draws_data()
                                  dib(2, 2, 24, rows24({{kRed, kGreen}, {kBlue, kWhite}})))})
         << hundred
         << Probes{{{10, 10}, kBlue}, {{90, 10}, kWhite}, {{10, 90}, kRed}, {{90, 90}, kGreen}};
+    // Its source rectangle counts rows from the bottom: (0,0) is the bottom-left pixel.
+    QTest::newRow("wmf StretchDIBits part of the bitmap")
+        << wmfPicture({wmfRecord(0x0F43,
+                                 {kSrcCopy & 0xFFFF, kSrcCopy >> 16, 0, 1, 1, 0, 1, 100, 100, 0, 0},
+                                 dib(2, 2, 24, rows24({{kRed, kGreen}, {kBlue, kWhite}})))})
+        << hundred << Probes{{{10, 10}, kGreen}, {{90, 90}, kGreen}};
     QTest::newRow("wmf DIBStretchBlt")
         << wmfPicture(
                {wmfRecord(0x0B41, {kSrcCopy & 0xFFFF, kSrcCopy >> 16, 1, 1, 0, 0, 50, 50, 0, 0},
@@ -508,6 +514,22 @@ void TestPictureDecoder::draws_data()
                                          .raw(xform(1, 0, 0, 1, 0, 0))
                                          .longs({0, 0, 0, 0, 0, 0}))})
         << hundred << Probes{{{25, 25}, kRed}, {{75, 75}, kNone}};
+    // AlphaBlend and TransparentBlt: a 2×1 bitmap stretched over the left half.
+    const auto blend = [](quint32 type, quint32 function, const QByteArray &bitmap) {
+        return emfRecord(type, Bytes()
+                                   .longs({0, 0, 0, 0, 0, 0, 50, 100, function, 0, 0})
+                                   .raw(xform(1, 0, 0, 1, 0, 0))
+                                   .longs({0, 0, 108, 40, 148, bitmap.size() - 40, 2, 1})
+                                   .raw(bitmap));
+    };
+    QTest::newRow("emf AlphaBlend keeps per-pixel alpha")
+        << emfPicture(
+               {blend(114, 0x01FF0000, dib(2, 1, 32, Bytes().u32(0x80800000).u32(0xFF00FF00)))})
+        << hundred << Probes{{{10, 50}, qRgba(255, 0, 0, 128)}, {{40, 50}, kGreen}};
+    QTest::newRow("emf TransparentBlt leaves out its key colour")
+        << emfPicture({emfRect(0, 0, 100, 100),
+                       blend(116, 0x00FF00, dib(2, 1, 24, rows24({{kBlue, kGreen}})))})
+        << hundred << Probes{{{10, 50}, kBlue}, {{40, 50}, kRed}, {{75, 50}, kRed}};
     // Labelled as a WMF but holding an EMF: the bytes decide.
     QTest::newRow("emf labelled as wmf")
         << picture(PictureData::Wmf, emf100({emfRect(0, 0, 100, 100)})) << hundred
