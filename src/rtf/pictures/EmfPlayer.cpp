@@ -256,7 +256,8 @@ void EmfPlayer::clipRegion()
             m_canvas.resetClip();
         return;
     }
-    const qint64 count = u32(16 + 8);
+    // Adding rectangles to a region one by one costs quadratic time: real clips have a few.
+    const qint64 count = std::min<qint64>(u32(16 + 8), 4096);
     std::vector<QRectF> rects;
     for (qint64 i = 0; i < count && inside(48 + 16 * i, 16) && 32 + 16 * i < size; ++i)
         rects.push_back(rectL(48 + 16 * i).normalized());

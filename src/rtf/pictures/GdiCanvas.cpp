@@ -14,6 +14,7 @@ constexpr int kMaxSavedStates = 1024;
 constexpr int kMaxObjects = 65536;
 // Device coordinates beyond this are out of any sane picture; shapes reaching them are skipped.
 constexpr double kCoordinateLimit = 1 << 22;
+constexpr int kMaxClipPathElements = 4096;
 
 bool finite(const QTransform &t)
 {
@@ -450,6 +451,10 @@ QRegion GdiCanvas::deviceRegion(const QPainterPath &logical)
         return {};
     if (full.type() <= QTransform::TxScale && logical.elementCount() == 5)
         return QRegion(r.intersected(bounds).toAlignedRect());
+    // Path intersection grows faster than linearly; a clip path that long is left out.
+    if (logical.elementCount() > kMaxClipPathElements ||
+        !charge(qint64(logical.elementCount()) * logical.elementCount()))
+        return QRegion(m_image.rect());
     QPainterPath frame;
     frame.addRect(bounds);
     return QRegion(device.intersected(frame).toFillPolygon().toPolygon());
