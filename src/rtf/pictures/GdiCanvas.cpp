@@ -101,7 +101,8 @@ GdiCanvas::GdiCanvas(QImage &target) : m_image(target), m_painter(&target)
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
     const qint64 area = qint64(target.width()) * target.height();
-    m_budget = area * 256 + 20'000'000;
+    // About 64 times over the whole picture, plus room for many small marks.
+    m_budget = area * 64 + 50'000'000;
 }
 
 GdiCanvas::~GdiCanvas() = default;
@@ -163,7 +164,8 @@ QTransform GdiCanvas::pageTransform() const
                       s.vpOrg.y() - s.winOrg.y() * sy);
 }
 
-bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost)
+bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost,
+                        bool chargeArea)
 {
     if (m_exhausted)
         return false;
@@ -174,7 +176,7 @@ bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 ex
     if (!sane(device))
         return false;
     const QRectF visible = device.intersected(QRectF(m_image.rect()));
-    m_cost += qint64(visible.width() * visible.height()) + extraCost + 16;
+    m_cost += (chargeArea ? qint64(visible.width() * visible.height()) : 0) + extraCost + 16;
     if (m_cost > m_budget) {
         m_exhausted = true;
         return false;
@@ -277,8 +279,28 @@ void GdiCanvas::draw(const QPainterPath &path, bool fill, bool stroke)
         m_path.addPath(path);
         return;
     }
+    // A stroke costs its length times its width, a fill its area.
+    const QTransform page = m_state.world * pageTransform() * m_deviceToImage;
+    double strokeCost = 0;
+    if (stroke && finite(page)) {
+        QPointF previous;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF p = page.map(QPointF(e.x, e.y));
+            if (!e.isMoveTo())
+                strokeCost += length(p - previous);
+            previous = p;
+        }
+        const QPen pen = makePen(page);
+        const double width =
+            pen.isCosmetic() ? 1 : pen.widthF() * std::sqrt(std::abs(page.determinant()));
+        strokeCost *= std::max(1.0, width);
+        if (!std::isfinite(strokeCost))
+            return;
+    }
     QTransform full;
-    if (!prepare(full, path.controlPointRect(), path.elementCount()))
+    if (!prepare(full, path.controlPointRect(),
+                 path.elementCount() + qint64(std::min(strokeCost, 1e15)), fill))
         return;
     m_painter.setPen(stroke ? makePen(full) : QPen(Qt::NoPen));
     m_painter.setBrush(fill ? makeBrush(full) : QBrush(Qt::NoBrush));

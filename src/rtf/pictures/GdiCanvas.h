@@ -202,7 +202,8 @@ private:
 
     bool slot(int index);
     QTransform pageTransform() const;
-    bool prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost);
+    bool prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost,
+                 bool chargeArea = true);
     void draw(const QPainterPath &path, bool fill, bool stroke);
     void applyClip();
     void combineClip(const QRegion &region, int mode);
