@@ -672,6 +672,12 @@ void TestPictureDecoder::malformed_data()
                            wmfRecord(0x0521, {2}, Bytes().u8('h').u8('i').words({0, 0}))}))
         << true;
 
+    QList<QByteArray> overdrawn(200000, wmfRecord(0x0418, {100, 100, 0, 0}));
+    overdrawn.prepend(wmfRecord(0x02FA, {1, 0, 0, 0, 0})); // a dashed pen over every ellipse
+    overdrawn.insert(1, wmfRecord(0x012D, {2}));
+    QTest::newRow("wmf drawing the whole picture over and over")
+        << picture(PictureData::Wmf, wmf100(overdrawn)) << true;
+
     const QByteArray emfGood = emf100({emfRect(0, 0, 10, 10)});
     QTest::newRow("emf header cut") << picture(PictureData::Emf, emfGood.left(60)) << false;
     QByteArray badSignature = emfGood;
