@@ -409,6 +409,11 @@ void TestPictureDecoder::draws_data()
                {wmfRecord(0x0B41, {kSrcCopy & 0xFFFF, kSrcCopy >> 16, 1, 1, 0, 0, 50, 50, 0, 0},
                           dib(1, 1, 24, rows24({{kGreen}})))})
         << hundred << Probes{{{25, 25}, kGreen}, {{75, 75}, kNone}};
+    QTest::newRow("wmf StretchBlt with a device bitmap")
+        << wmfPicture(
+               {wmfRecord(0x0B23, {kSrcCopy & 0xFFFF, kSrcCopy >> 16, 1, 2, 0, 0, 50, 100, 0, 0},
+                          Bytes().words({0, 2, 1, 2}).u8(1).u8(1).u16(0x40))})
+        << hundred << Probes{{{25, 25}, kBlack}, {{75, 25}, kWhite}, {{50, 75}, kNone}};
     QTest::newRow("wmf DIBBitBlt without a bitmap uses the brush")
         << wmfPicture(
                {wmfRecord(0x0940, {kPatCopy & 0xFFFF, kPatCopy >> 16, 0, 0, 0, 50, 50, 0, 0})})
