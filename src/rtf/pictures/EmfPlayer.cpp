@@ -411,7 +411,8 @@ void EmfPlayer::record(quint32 type)
     case 95: { // EXTCREATEPEN
         LogPen pen;
         pen.style = int(u32(28));
-        pen.width = u32(32) > 0x7FFFFFFF ? 0 : double(u32(32));
+        // Only geometric pens have a width of their own; cosmetic ones are a pixel wide.
+        pen.width = (pen.style & 0x10000) && u32(32) <= 0x7FFFFFFF ? double(u32(32)) : 0;
         if (u32(36) == 1)
             pen.style = 5;
         pen.color = colorRef(u32(40));
