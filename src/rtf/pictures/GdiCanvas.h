@@ -93,14 +93,12 @@ public:
 
     // Mapping.
     void setMapMode(int mode);
-    int mapMode() const { return m_state.mapMode; }
     void setWindowOrg(QPointF org) { m_state.winOrg = org; }
     void setWindowExt(QSizeF ext);
     void setViewportOrg(QPointF org) { m_state.vpOrg = org; }
     void setViewportExt(QSizeF ext);
     QPointF windowOrg() const { return m_state.winOrg; }
     QSizeF windowExt() const { return m_state.winExt; }
-    QPointF viewportOrg() const { return m_state.vpOrg; }
     QSizeF viewportExt() const { return m_state.vpExt; }
     void setWorldTransform(const QTransform &world) { m_state.world = world; }
     const QTransform &worldTransform() const { return m_state.world; }
