@@ -13,7 +13,6 @@ class ByteReader
 public:
     explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
 
-    qsizetype size() const { return m_bytes.size(); }
     bool failed() const { return m_failed; }
     bool has(qint64 offset, qint64 length) const
     {

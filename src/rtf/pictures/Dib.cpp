@@ -197,7 +197,8 @@ QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, Dib
         for (qint64 i = 0; i < entries; ++i) {
             const qint64 at = offset + i * entrySize;
             if (entrySize == 2) {
-                const int grey = 255 - int(in.u16(at) & 0xFF);
+                // Indices into a palette we do not have: a grey ramp keeps light and dark apart.
+                const int grey = int(in.u16(at) & 0xFF);
                 palette.colors.push_back(opaque(grey, grey, grey));
             } else {
                 palette.colors.push_back(opaque(in.u8(at + 2), in.u8(at + 1), in.u8(at)));

@@ -52,6 +52,7 @@ private:
     void record(quint32 type);
     void polyPoly(quint32 type, bool shortPoints);
     void text(bool wide);
+    void smallText();
     void blit(quint32 type);
     void clipRegion();
 
@@ -92,8 +93,9 @@ QImage EmfPlayer::bitmap(qint64 usageAt, qint64 offsetsAt, bool keepAlpha)
     if (info.isEmpty() || bits.isEmpty())
         return {};
     const DibColors colors = u32(usageAt) == 1 ? DibColors::PaletteIndex : DibColors::Rgb;
-    return keepAlpha ? decodeDib(info, bits, colors, DibAlpha::Keep)
-                     : decodeDib(info, bits, colors);
+    const QImage image =
+        decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
+    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
 }
 
 void EmfPlayer::play()
@@ -168,6 +170,29 @@ void EmfPlayer::text(bool wide)
     m_canvas.text(reference, string, dx, options, rect);
 }
 
+// EMR_SMALLTEXTOUT: a reference point, the count and options, an optional clip rectangle, then
+// 8-bit or UTF-16 characters with no advances.
+void EmfPlayer::smallText()
+{
+    const QPointF reference = pointL(8);
+    const qint64 count = u32(16);
+    const quint32 options = u32(20);
+    const bool withRect = !(options & 0x100);
+    const QRectF rect = withRect ? rectL(36) : QRectF();
+    const qint64 at = withRect ? 52 : 36;
+    const bool narrow = options & 0x200;
+    if (count <= 0 || count > m_size || !inside(at, count * (narrow ? 1 : 2)))
+        return;
+    QString string;
+    if (narrow) {
+        m_decoders.decode(1252, bytes(at, count), string);
+    } else {
+        for (qint64 i = 0; i < count; ++i)
+            string += QChar(char16_t(m_in.u16(m_pos + at + 2 * i)));
+    }
+    m_canvas.text(reference, string, {}, options & (GdiCanvas::Opaque | GdiCanvas::Clipped), rect);
+}
+
 void EmfPlayer::blit(quint32 type)
 {
     QRectF dest;
@@ -205,7 +230,7 @@ void EmfPlayer::blit(quint32 type)
             return;
         const QSizeF size(i32(40), i32(44));
         dest = QRectF(pointL(24), size);
-        source = QRectF(QPointF(i32(32), image.height() - i32(36) - size.height()), size);
+        source = QRectF(QPointF(i32(32), double(image.height()) - i32(36) - size.height()), size);
         break;
     }
     default: { // STRETCHDIBITS
@@ -216,7 +241,7 @@ void EmfPlayer::blit(quint32 type)
             return;
         // The source rectangle counts rows from the bottom of the bitmap.
         const double height = i32(44);
-        source = QRectF(i32(32), image.height() - i32(36) - height, i32(40), height);
+        source = QRectF(i32(32), double(image.height()) - i32(36) - height, i32(40), height);
     }
     }
     m_canvas.bitBlt(dest, image, source, rop);
@@ -231,7 +256,8 @@ void EmfPlayer::clipRegion()
             m_canvas.resetClip();
         return;
     }
-    const qint64 count = u32(16 + 8);
+    // Adding rectangles to a region one by one costs quadratic time: real clips have a few.
+    const qint64 count = std::min<qint64>(u32(16 + 8), 4096);
     std::vector<QRectF> rects;
     for (qint64 i = 0; i < count && inside(48 + 16 * i, 16) && 32 + 16 * i < size; ++i)
         rects.push_back(rectL(48 + 16 * i).normalized());
@@ -385,7 +411,8 @@ void EmfPlayer::record(quint32 type)
     case 95: { // EXTCREATEPEN
         LogPen pen;
         pen.style = int(u32(28));
-        pen.width = u32(32) > 0x7FFFFFFF ? 0 : double(u32(32));
+        // Only geometric pens have a width of their own; cosmetic ones are a pixel wide.
+        pen.width = (pen.style & 0x10000) && u32(32) <= 0x7FFFFFFF ? double(u32(32)) : 0;
         if (u32(36) == 1)
             pen.style = 5;
         pen.color = colorRef(u32(40));
@@ -481,6 +508,9 @@ void EmfPlayer::record(quint32 type)
     case 84:
         text(type == 84);
         break;
+    case 108:
+        smallText();
+        break;
     case 76:
     case 77:
     case 80:
@@ -499,7 +529,7 @@ void EmfPlayer::record(quint32 type)
 bool looksLikeEmf(QByteArrayView data)
 {
     ByteReader in(data);
-    return in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature && !in.failed();
+    return in.has(0, 88) && in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature;
 }
 
 QImage playEmf(QByteArrayView data, QSize pixels)

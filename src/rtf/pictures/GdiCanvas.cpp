@@ -1,6 +1,7 @@
 #include "rtf/pictures/GdiCanvas.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ constexpr int kMaxSavedStates = 1024;
 constexpr int kMaxObjects = 65536;
 // Device coordinates beyond this are out of any sane picture; shapes reaching them are skipped.
 constexpr double kCoordinateLimit = 1 << 22;
+constexpr int kMaxClipPathElements = 4096;
 
 bool finite(const QTransform &t)
 {
@@ -46,6 +48,14 @@ double unitMm(int mapMode)
     default:
         return 0;
     }
+}
+
+// Rounds a double of any size, NaN included, into [low, high].
+int clampedRound(double v, int low, int high)
+{
+    if (!(v >= low))
+        return low;
+    return v >= high ? high : int(std::lround(v));
 }
 
 double length(QPointF p)
@@ -91,7 +101,8 @@ GdiCanvas::GdiCanvas(QImage &target) : m_image(target), m_painter(&target)
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
     const qint64 area = qint64(target.width()) * target.height();
-    m_budget = area * 256 + 20'000'000;
+    // About 64 times over the whole picture, plus room for many small marks.
+    m_budget = area * 64 + 50'000'000;
 }
 
 GdiCanvas::~GdiCanvas() = default;
@@ -104,6 +115,14 @@ void GdiCanvas::setDeviceToImage(const QTransform &transform)
 void GdiCanvas::setDeviceUnitsPerMm(QSizeF units)
 {
     m_unitsPerMm = units;
+}
+
+bool GdiCanvas::charge(qint64 cost)
+{
+    m_cost += cost;
+    if (m_cost > m_budget)
+        m_exhausted = true;
+    return !m_exhausted;
 }
 
 void GdiCanvas::setMapMode(int mode)
@@ -145,7 +164,8 @@ QTransform GdiCanvas::pageTransform() const
                       s.vpOrg.y() - s.winOrg.y() * sy);
 }
 
-bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost)
+bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost,
+                        bool chargeArea)
 {
     if (m_exhausted)
         return false;
@@ -156,7 +176,7 @@ bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 ex
     if (!sane(device))
         return false;
     const QRectF visible = device.intersected(QRectF(m_image.rect()));
-    m_cost += qint64(visible.width() * visible.height()) + extraCost + 16;
+    m_cost += (chargeArea ? qint64(visible.width() * visible.height()) : 0) + extraCost + 16;
     if (m_cost > m_budget) {
         m_exhausted = true;
         return false;
@@ -259,8 +279,28 @@ void GdiCanvas::draw(const QPainterPath &path, bool fill, bool stroke)
         m_path.addPath(path);
         return;
     }
+    // A stroke costs its length times its width, a fill its area.
+    const QTransform page = m_state.world * pageTransform() * m_deviceToImage;
+    double strokeCost = 0;
+    if (stroke && finite(page)) {
+        QPointF previous;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF p = page.map(QPointF(e.x, e.y));
+            if (!e.isMoveTo())
+                strokeCost += length(p - previous);
+            previous = p;
+        }
+        const QPen pen = makePen(page);
+        const double width =
+            pen.isCosmetic() ? 1 : pen.widthF() * std::sqrt(std::abs(page.determinant()));
+        strokeCost *= std::max(1.0, width);
+        if (!std::isfinite(strokeCost))
+            return;
+    }
     QTransform full;
-    if (!prepare(full, path.controlPointRect(), path.elementCount()))
+    if (!prepare(full, path.controlPointRect(),
+                 path.elementCount() + qint64(std::min(strokeCost, 1e15)), fill))
         return;
     m_painter.setPen(stroke ? makePen(full) : QPen(Qt::NoPen));
     m_painter.setBrush(fill ? makeBrush(full) : QBrush(Qt::NoBrush));
@@ -292,27 +332,37 @@ int GdiCanvas::firstFreeObject()
     return m_freeHint - 1;
 }
 
+bool GdiCanvas::slot(int index)
+{
+    // Enhanced metafiles name their slots; a header that counts too few should not lose them.
+    if (index < 0 || index >= kMaxObjects)
+        return false;
+    if (size_t(index) >= m_objects.size())
+        m_objects.resize(size_t(index) + 1);
+    return true;
+}
+
 void GdiCanvas::createPen(int index, const LogPen &pen)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Pen, pen, {}, {}};
 }
 
 void GdiCanvas::createBrush(int index, const LogBrush &brush)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Brush, {}, brush, {}};
 }
 
 void GdiCanvas::createFont(int index, const LogFont &font)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Font, {}, {}, font};
 }
 
 void GdiCanvas::createOther(int index)
 {
-    if (index >= 0 && index < int(m_objects.size()))
+    if (slot(index))
         m_objects[size_t(index)] = {Object::Other, {}, {}, {}};
 }
 
@@ -423,6 +473,10 @@ QRegion GdiCanvas::deviceRegion(const QPainterPath &logical)
         return {};
     if (full.type() <= QTransform::TxScale && logical.elementCount() == 5)
         return QRegion(r.intersected(bounds).toAlignedRect());
+    // Path intersection grows faster than linearly; a clip path that long is left out.
+    if (logical.elementCount() > kMaxClipPathElements ||
+        !charge(qint64(logical.elementCount()) * logical.elementCount()))
+        return QRegion(m_image.rect());
     QPainterPath frame;
     frame.addRect(bounds);
     return QRegion(device.intersected(frame).toFillPolygon().toPolygon());
@@ -430,6 +484,10 @@ QRegion GdiCanvas::deviceRegion(const QPainterPath &logical)
 
 void GdiCanvas::combineClip(const QRegion &region, int mode)
 {
+    // Region operations grow with the rectangles involved: thousands of excluded rectangles
+    // would otherwise cost quadratic time.
+    if (!charge(16 * (qint64(m_state.clip.rectCount()) + region.rectCount())))
+        return;
     const QRegion current = m_state.clipped ? m_state.clip : QRegion(m_image.rect());
     switch (mode) {
     case 2: // or
@@ -668,7 +726,8 @@ void GdiCanvas::setPixel(QPointF point, QColor color)
 void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<double> &dx,
                      quint32 options, const QRectF &rect)
 {
-    if (m_inPath)
+    // Fonts need a GUI application; without one (command-line tools) text is left out.
+    if (m_inPath || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     const State &s = m_state;
     if (s.textAlign & 1)
@@ -679,7 +738,7 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
         bounds = bounds.united(rect.normalized());
     if (!prepare(full, bounds, text.size() * 64))
         return;
-    if ((options & Opaque) && !rect.isEmpty())
+    if ((options & Opaque) && !rect.normalized().isEmpty())
         m_painter.fillRect(rect.normalized(), s.bkColor);
     if (text.isEmpty())
         return;
@@ -705,12 +764,16 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
     }
     if (!std::isfinite(pixels) || pixels < 0.5)
         return;
-    font.setPixelSize(std::clamp(qRound(pixels), 1, 4096));
+    font.setPixelSize(clampedRound(pixels, 1, 4096));
+    const qint64 glyphArea = qint64(font.pixelSize()) * font.pixelSize();
+    if (!charge(std::min(glyphArea, qint64(m_image.width()) * m_image.height()) * text.size()))
+        return;
     if (s.font.width > 0) {
         const QFontMetricsF natural(font, &m_image);
         const double wanted = s.font.width * alongX;
         if (natural.averageCharWidth() > 0)
-            font.setStretch(std::clamp(qRound(wanted * 100 / natural.averageCharWidth()), 1, 4000));
+            // Qt's glyph cache fails on glyphs stretched to dozens of times their width.
+            font.setStretch(clampedRound(wanted * 100 / natural.averageCharWidth(), 25, 400));
     }
     const QFontMetricsF metrics(font, &m_image);
 
@@ -766,6 +829,7 @@ void GdiCanvas::text(QPointF reference, const QString &text, const std::vector<d
         m_painter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), s.bkColor);
     m_painter.setFont(font);
     m_painter.setPen(s.textColor);
+    m_painter.setBackgroundMode(Qt::TransparentMode); // the box above is the only background
     if (perCharacter) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             m_painter.drawText(QPointF(x, y), QString(text[i]));

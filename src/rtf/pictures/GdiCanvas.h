@@ -87,17 +87,18 @@ public:
     void setDeviceToImage(const QTransform &transform);
     void setDeviceUnitsPerMm(QSizeF units);
     bool exhausted() const { return m_exhausted; }
+    // Counts work done outside the canvas (decoding a bitmap, say) against the budget; false
+    // once it is spent.
+    bool charge(qint64 cost);
 
     // Mapping.
     void setMapMode(int mode);
-    int mapMode() const { return m_state.mapMode; }
     void setWindowOrg(QPointF org) { m_state.winOrg = org; }
     void setWindowExt(QSizeF ext);
     void setViewportOrg(QPointF org) { m_state.vpOrg = org; }
     void setViewportExt(QSizeF ext);
     QPointF windowOrg() const { return m_state.winOrg; }
     QSizeF windowExt() const { return m_state.winExt; }
-    QPointF viewportOrg() const { return m_state.vpOrg; }
     QSizeF viewportExt() const { return m_state.vpExt; }
     void setWorldTransform(const QTransform &world) { m_state.world = world; }
     const QTransform &worldTransform() const { return m_state.world; }
@@ -197,8 +198,10 @@ private:
         QRegion clip; // image pixels
     };
 
+    bool slot(int index);
     QTransform pageTransform() const;
-    bool prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost);
+    bool prepare(QTransform &full, const QRectF &logicalBounds, qint64 extraCost,
+                 bool chargeArea = true);
     void draw(const QPainterPath &path, bool fill, bool stroke);
     void applyClip();
     void combineClip(const QRegion &region, int mode);

@@ -66,8 +66,9 @@ private:
     void createFont(const Record &r);
     void text(const Record &r, QPointF at, qint64 stringAt, int count, quint32 options,
               const QRectF &rect, qint64 dxAt);
-    void blit(const Record &r, int rasterWords, bool dib, bool stretch);
+    void blit(const Record &r, int rasterWords, bool deviceIndependent, bool stretch);
     QString decode(QByteArrayView bytes);
+    QImage dib(QByteArrayView bytes, DibColors colors);
 
     ByteReader &m_in;
     GdiCanvas &m_canvas;
@@ -99,6 +100,12 @@ QString WmfPlayer::decode(QByteArrayView bytes)
     QString out;
     m_decoders.decode(codePage, bytes, out);
     return out;
+}
+
+QImage WmfPlayer::dib(QByteArrayView bytes, DibColors colors)
+{
+    const QImage image = decodeDib(bytes, {}, colors);
+    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
 }
 
 void WmfPlayer::createFont(const Record &r)
@@ -137,12 +144,12 @@ void WmfPlayer::text(const Record &r, QPointF at, qint64 stringAt, int count, qu
     m_canvas.text(at, string, dx, options, rect);
 }
 
-// The *Blt and *DIBits records: a raster operation, source and destination rectangles and,
-// unless the record is short, a bitmap.
-void WmfPlayer::blit(const Record &r, int rasterWords, bool dib, bool stretch)
+// The *Blt records: a raster operation, source and destination rectangles and, unless the
+// record is `rasterWords` long, a bitmap.
+void WmfPlayer::blit(const Record &r, int rasterWords, bool deviceIndependent, bool stretch)
 {
     const quint32 rop = r.u32(0);
-    const bool withBitmap = r.words() != rasterWords;
+    const bool withBitmap = r.words() + 3 != rasterWords;
     int i = 2;
     QRectF source;
     if (stretch) {
@@ -166,8 +173,8 @@ void WmfPlayer::blit(const Record &r, int rasterWords, bool dib, bool stretch)
     }
     QImage image;
     if (withBitmap) {
-        if (dib) {
-            image = decodeDib(r.bytes(i));
+        if (deviceIndependent) {
+            image = dib(r.bytes(i), DibColors::Rgb);
         } else {
             const QByteArrayView bitmap = r.bytes(i);
             ByteReader header(bitmap);
@@ -233,8 +240,7 @@ void WmfPlayer::record(const Record &r)
         brush.style = LogBrush::Pattern;
         brush.color = Qt::gray;
         if (r.u(0) != 3)
-            brush.pattern =
-                decodeDib(r.bytes(2), {}, r.u(1) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
+            brush.pattern = dib(r.bytes(2), r.u(1) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
         c.createBrush(c.firstFreeObject(), brush);
         break;
     }
@@ -359,7 +365,7 @@ void WmfPlayer::record(const Record &r)
         break;
     case 0x0F43: { // StretchDIBits
         const QImage image =
-            decodeDib(r.bytes(11), {}, r.u(2) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
+            dib(r.bytes(11), r.u(2) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
         if (image.isNull())
             break;
         const int srcH = r.s(3);
@@ -370,7 +376,7 @@ void WmfPlayer::record(const Record &r)
     }
     case 0x0D33: { // SetDIBitsToDevice: drawn at its own size
         const QImage image =
-            decodeDib(r.bytes(9), {}, r.u(0) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
+            dib(r.bytes(9), r.u(0) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
         if (image.isNull())
             break;
         const QSizeF size(r.s(6), r.s(5));
