@@ -14,11 +14,6 @@ namespace {
 constexpr quint32 kEmfSignature = 0x464D4520;
 constexpr int kMaxRecords = 1'000'000;
 
-QColor colorRef(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 class EmfPlayer
 {
 public:

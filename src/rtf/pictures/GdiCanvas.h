@@ -12,6 +12,12 @@
 
 namespace rtf::pictures {
 
+// A COLORREF as both metafile kinds store it: 0x00BBGGRR.
+inline QColor colorRef(quint32 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
 struct LogPen
 {
     int style = 0; // PS_* with end cap and join bits

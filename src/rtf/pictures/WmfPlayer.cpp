@@ -14,11 +14,6 @@ namespace {
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr int kMaxRecords = 1'000'000;
 
-QColor colorRef(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 // One record: its parameters start at `p`, its data ends at `end`.
 struct Record
 {
