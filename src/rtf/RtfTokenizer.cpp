@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace rtf {
 
@@ -166,16 +169,30 @@ void decodeHex(QByteArrayView bytes, QByteArray &out, int &highNibble)
 qsizetype Tokenizer::textEnd() const
 {
     // Pictures and skipped destinations are most of a large document: look for the three
-    // bytes that end plain text eight bytes at a time.
+    // bytes that end plain text many bytes at a time.
+    const char *data = m_data.data();
+    const qsizetype size = m_data.size();
+    qsizetype pos = m_pos;
+#ifdef __SSE2__
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    while (pos + 16 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash),
+                                          _mm_or_si128(_mm_cmpeq_epi8(chunk, open),
+                                                       _mm_cmpeq_epi8(chunk, close)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return pos + __builtin_ctz(unsigned(mask));
+        pos += 16;
+    }
+#else
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 highs = 0x8080808080808080ULL;
     const auto holds = [](quint64 word, unsigned char byte) {
         const quint64 x = word ^ (ones * byte);
         return (x - ones) & ~x & highs;
     };
-    const char *data = m_data.data();
-    const qsizetype size = m_data.size();
-    qsizetype pos = m_pos;
     while (pos + 8 <= size) {
         quint64 word;
         std::memcpy(&word, data + pos, sizeof word);
@@ -183,6 +200,7 @@ qsizetype Tokenizer::textEnd() const
             break;
         pos += 8;
     }
+#endif
     while (pos < size && data[pos] != '\\' && data[pos] != '{' && data[pos] != '}')
         ++pos;
     return pos;
