@@ -17,9 +17,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QMenuBar>
 #include <QScreen>
 
 TMainForm *MainForm = nullptr;

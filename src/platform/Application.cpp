@@ -31,8 +31,8 @@ void TApplication::Initialize()
 {
     // The program speaks Russian only, so Qt's own texts (print dialog, text fields) do too.
     auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     installFontSubstitutions();
     setWindowIcon(QIcon(QStringLiteral(":/images/mainicon.png")));

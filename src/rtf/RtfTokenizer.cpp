@@ -179,9 +179,9 @@ qsizetype Tokenizer::textEnd() const
     const __m128i close = _mm_set1_epi8('}');
     while (pos + 16 <= size) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash),
-                                          _mm_or_si128(_mm_cmpeq_epi8(chunk, open),
-                                                       _mm_cmpeq_epi8(chunk, close)));
+        const __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close)));
         if (const int mask = _mm_movemask_epi8(hits))
             return pos + __builtin_ctz(unsigned(mask));
         pos += 16;
