@@ -2,6 +2,7 @@
 #include "FindBar.h"
 #include "MainUnit.h"
 #include "TestUnit.h"
+#include "common/Fixtures.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/MessageBox.h"
@@ -23,23 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-// An RTF lesson of one 12-point paragraph, every letter as a Unicode escape.
-QByteArray rtf(const QString &text)
-{
-    QByteArray body = "{\\rtf1\\ansi\\fs24 ";
-    for (QChar c : text)
-        body += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
-                                  : "\\u" + QByteArray::number(c.unicode()) + '?';
-    return body + '}';
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 // A small course: the lesson at contents position 2 ("files/1.rtf") is missing.
 struct FixtureLesson
@@ -145,8 +129,9 @@ private slots:
         QVERIFY(m_course.isValid() && m_empty.isValid());
         QDir(m_course.path()).mkdir(QStringLiteral("files"));
         for (const FixtureLesson &lesson : kFixture)
-            writeFile(m_course.filePath(QStringLiteral("files/") + QLatin1String(lesson.file)),
-                      rtf(QString::fromUtf16(lesson.text)));
+            fixture::writeFile(
+                m_course.filePath(QStringLiteral("files/") + QLatin1String(lesson.file)),
+                fixture::rtf(QString::fromUtf16(lesson.text), "\\fs24"));
         m_startDir = QDir::currentPath();
         setMessageBoxHandler([this](const MessageBoxRequest &request) {
             m_boxes << request;

@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
+#include "common/Fixtures.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Exception.h"
@@ -28,13 +29,6 @@ namespace {
 // Each lesson file holds a line naming the path it was opened from.
 const char *const kLessonFiles[] = {"0vvedeniye.rtf", "1.rtf", "2.rtf", "3.rtf", "4.rtf",
                                     "5.rtf",          "6.rtf", "7.rtf", "8.rtf"};
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 // Clicks like a person: press and release over the entry.
 void clickEntry(int position)
@@ -125,8 +119,9 @@ private slots:
         QVERIFY(m_course.isValid());
         QDir(m_course.path()).mkdir(QStringLiteral("files"));
         for (const char *name : kLessonFiles)
-            writeFile(m_course.filePath(QStringLiteral("files/") + QLatin1String(name)),
-                      "Урок " + QByteArray(name));
+            fixture::writeFile(
+                m_course.filePath(QStringLiteral("files/") + QLatin1String(name)),
+                "Урок " + QByteArray(name));
         m_startDir = QDir::currentPath();
 
         setMessageBoxHandler([this](const MessageBoxRequest &request) {
@@ -279,10 +274,10 @@ private slots:
     {
         const QString path = m_course.filePath(QStringLiteral("files/6.rtf"));
         clickEntry(6);
-        writeFile(path, "Новый текст");
+        fixture::writeFile(path, "Новый текст");
         clickEntry(6);
         QCOMPARE(viewText(), QStringLiteral("Новый текст"));
-        writeFile(path, "Урок 6.rtf");
+        fixture::writeFile(path, "Урок 6.rtf");
     }
 
     void anotherWorkingDirectoryMissesEveryLesson()

@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "platform/LessonDocument.h"
 #include "platform/LessonPictures.h"
 #include "platform/LinkOpener.h"
@@ -6,7 +7,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -54,10 +54,7 @@ QByteArray picture(int width, int height, int goalWidth, int goalHeight)
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             image.setPixel(x, y, x % 2 ? 0xffffffff : 0xff000000);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = fixture::png(image);
     return "{\\pict\\pngblip\\picw" + QByteArray::number(width) + "\\pich" +
            QByteArray::number(height) + "\\picwgoal" + QByteArray::number(goalWidth * 15) +
            "\\pichgoal" + QByteArray::number(goalHeight * 15) + ' ' + png.toHex() + "}";

@@ -1,8 +1,8 @@
+#include "common/Fixtures.h"
 #include "platform/TextZoom.h"
 #include "print/LessonPrinter.h"
 #include "rtf/RtfReader.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -47,11 +47,7 @@ QByteArray pngOf(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return fixture::png(image);
 }
 
 // A document of numbered lines with, after every given line, a picture of the given height

@@ -1,6 +1,6 @@
+#include "common/Fixtures.h"
 #include "rtf/PictureDecoder.h"
 
-#include <QBuffer>
 #include <QTest>
 #include <QtEndian>
 #include <cstring>
@@ -188,15 +188,6 @@ QByteArray emfRect(int l, int t, int r, int b)
     return emfRecord(43, Bytes().longs({l, t, r, b}));
 }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 PictureData picture(PictureData::Kind kind, const QByteArray &data)
 {
     PictureData p;
@@ -310,10 +301,12 @@ void TestPictureDecoder::draws_data()
                                         {{3, 0}, kGreen}};
     QImage blue(3, 2, QImage::Format_RGB32);
     blue.fill(Qt::blue);
-    QTest::newRow("dib holding a png")
-        << dibPicture(
-               Bytes().longs({40, 3, 2}).words({1, 0}).longs({5, 0, 0, 0, 0, 0}).raw(png(blue)))
-        << QSize(3, 2) << Probes{{{2, 1}, kBlue}};
+    QTest::newRow("dib holding a png") << dibPicture(Bytes()
+                                                         .longs({40, 3, 2})
+                                                         .words({1, 0})
+                                                         .longs({5, 0, 0, 0, 0, 0})
+                                                         .raw(fixture::png(blue)))
+                                       << QSize(3, 2) << Probes{{{2, 1}, kBlue}};
     QTest::newRow("dib as a bmp file")
         << dibPicture(Bytes().u8('B').u8('M').longs({0, 0, 0}).raw(dib(1, 1, 24, rows24({{kRed}}))))
         << QSize(1, 1) << Probes{{{0, 0}, kRed}};
@@ -912,9 +905,9 @@ void TestPictureDecoder::sizes_data()
     QImage source(5, 3, QImage::Format_RGB32);
     source.fill(Qt::red);
     QTest::newRow("png keeps its own size")
-        << picture(PictureData::Png, png(source)) << QSize(50, 50) << QSize(5, 3);
+        << picture(PictureData::Png, fixture::png(source)) << QSize(50, 50) << QSize(5, 3);
     QTest::newRow("png labelled jpeg still drawn")
-        << picture(PictureData::Jpeg, png(source)) << QSize() << QSize(5, 3);
+        << picture(PictureData::Jpeg, fixture::png(source)) << QSize() << QSize(5, 3);
 }
 
 void TestPictureDecoder::sizes()

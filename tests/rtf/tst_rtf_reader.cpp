@@ -1,6 +1,6 @@
+#include "common/Fixtures.h"
 #include "rtf/RtfReader.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,11 +144,7 @@ QByteArray pngBytes()
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return fixture::png(image);
 }
 
 // Little-endian fields, as Windows writes pictures.

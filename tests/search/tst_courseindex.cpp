@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "search/CourseIndex.h"
 
 #include <QDir>
@@ -24,23 +25,6 @@ std::vector<CourseIndex::Lesson> realCourse()
         {QStringLiteral("Печать рабочих листов книги Excel"), QStringLiteral("files\\7.rtf")},
         {QStringLiteral("Литература"), QStringLiteral("files\\8.rtf")},
     };
-}
-
-// An RTF document holding the text, every letter as a Unicode escape.
-QByteArray rtf(const QString &text)
-{
-    QByteArray body = "{\\rtf1\\ansi ";
-    for (QChar c : text)
-        body += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
-                                  : "\\u" + QByteArray::number(c.unicode()) + '?';
-    return body + '}';
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 } // namespace
@@ -106,9 +90,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         QDir().mkdir(QStringLiteral("files"));
-        writeFile(QStringLiteral("files/a.rtf"), rtf(QStringLiteral("Лист первый.")));
+        fixture::writeFile(QStringLiteral("files/a.rtf"),
+                           fixture::rtf(QStringLiteral("Лист первый.")));
         QDir().mkdir(QStringLiteral("files/b.rtf")); // a folder where a file should be
-        writeFile(QStringLiteral("files/d.rtf"), "Листы в простом тексте");
+        fixture::writeFile(QStringLiteral("files/d.rtf"), "Листы в простом тексте");
         CourseIndex course({{QStringLiteral("А"), QStringLiteral("files\\a.rtf")},
                             {QStringLiteral("Б"), QStringLiteral("files\\b.rtf")},
                             {QStringLiteral("В"), QStringLiteral("files\\missing.rtf")},
@@ -131,7 +116,8 @@ private slots:
                                return search::readLessonText(path);
                            });
         QVERIFY(course.search(Query(QStringLiteral("книга"))).empty());
-        writeFile(QStringLiteral("files/a.rtf"), rtf(QStringLiteral("Книги и книга.")));
+        fixture::writeFile(QStringLiteral("files/a.rtf"),
+                           fixture::rtf(QStringLiteral("Книги и книга.")));
         const std::vector<CourseIndex::Hit> hits = course.search(Query(QStringLiteral("книга")));
         QCOMPARE(hits.size(), size_t(1));
         QCOMPARE(hits[0].count, 2);
