@@ -124,14 +124,15 @@ QString bookmarkOf(const QString &href)
     return href.size() > 1 && href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
 }
 
-QSet<QString> bookmarks(const QTextDocument &doc)
+QHash<QString, int> bookmarks(const QTextDocument &doc)
 {
-    QSet<QString> names;
+    QHash<QString, int> places;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             for (const QString &name : it.fragment().charFormat().anchorNames())
-                names.insert(name);
-    return names;
+                if (!places.contains(name))
+                    places.insert(name, it.fragment().position());
+    return places;
 }
 
 QList<Link> disarmLinks(QTextDocument &doc, const std::function<bool(const QString &)> &allowed)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QTextCharFormat>
 #include <functional>
@@ -31,8 +31,9 @@ QList<Link> links(const QTextDocument &doc);
 // The bookmark a "#name" address points to, or an empty string for any other address.
 QString bookmarkOf(const QString &href);
 
-// The names of the document's bookmarks.
-QSet<QString> bookmarks(const QTextDocument &doc);
+// The document's bookmarks, each with the position of the text it names (the first, when a
+// name is given twice).
+QHash<QString, int> bookmarks(const QTextDocument &doc);
 
 // Turns every link that the predicate refuses into plain text: no address, no underline, the
 // document's text colour. Returns the links that stay.

@@ -76,7 +76,7 @@ void TRichEdit::LoadFromFile(const QString &path)
     if (m_zoomSteps != 0)
         setTextZoom(*doc, zoomFactor(m_zoomSteps));
 
-    const QSet<QString> bookmarks = lesson::bookmarks(*doc);
+    const QHash<QString, int> bookmarks = lesson::bookmarks(*doc);
     lesson::disarmLinks(*doc, [&bookmarks](const QString &href) {
         const QString bookmark = lesson::bookmarkOf(href);
         return bookmark.isEmpty() ? webAddressOf(href).has_value() : bookmarks.contains(bookmark);
@@ -217,16 +217,14 @@ void TRichEdit::follow(const QString &href, Qt::MouseButton button)
         emit urlClicked(href, button);
         return;
     }
+    const int position = lesson::bookmarks(*document()).value(bookmark, -1);
+    if (position < 0)
+        return;
     // The caret goes along, so Tab goes on from the bookmark.
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().anchorNames().contains(bookmark)) {
-                QTextCursor cursor(document());
-                cursor.setPosition(it.fragment().position());
-                setTextCursor(cursor);
-                scrollToAnchor(bookmark);
-                return;
-            }
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+    scrollToAnchor(bookmark);
 }
 
 void TRichEdit::ZoomIn()
