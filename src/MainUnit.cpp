@@ -87,6 +87,16 @@ const MenuItemEntry kMenuItems[] = {
      &TMainForm::N3Click, Dispatch::Deferred},
 };
 
+// The contents positions of the lessons, top to bottom: every entry but the test's.
+std::vector<int> lessonPositions()
+{
+    std::vector<int> positions;
+    for (size_t i = 0; i < std::size(kContents); ++i)
+        if (kContents[i].onClick != &TMainForm::CategoryButtons1Categories0Items9Click)
+            positions.push_back(int(i));
+    return positions;
+}
+
 QStringList imageFiles()
 {
     QStringList files;
@@ -243,26 +253,23 @@ std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
 {
     // The handlers alone know the paths: each is asked for its path without loading it.
     std::vector<search::CourseIndex::Lesson> lessons;
-    m_coursePositions.clear();
-    for (size_t i = 0; i < std::size(kContents); ++i) {
-        if (kContents[i].onClick == &TMainForm::CategoryButtons1Categories0Items9Click)
-            continue;
+    for (const int position : lessonPositions()) {
         QString path;
         m_lessonPathProbe = &path;
-        (this->*kContents[i].onClick)(this);
+        (this->*kContents[position].onClick)(this);
         m_lessonPathProbe = nullptr;
-        lessons.push_back({QString::fromUtf16(kContents[i].caption), path});
-        m_coursePositions.push_back(int(i));
+        lessons.push_back({QString::fromUtf16(kContents[position].caption), path});
     }
     return lessons;
 }
 
 void TMainForm::openCourseLesson(int lesson)
 {
-    if (lesson < 0 || size_t(lesson) >= m_coursePositions.size())
+    const std::vector<int> positions = lessonPositions();
+    if (lesson < 0 || size_t(lesson) >= positions.size())
         return;
     // The panel marks the lesson shown, as a click on its entry would.
-    const int position = m_coursePositions[size_t(lesson)];
+    const int position = positions[size_t(lesson)];
     CategoryButtons1->setSelectedIndex(position);
     (this->*kContents[position].onClick)(this);
 }

@@ -80,7 +80,6 @@ private:
 
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
-    std::vector<int> m_coursePositions;   // contents position of each course lesson
 };
 
 extern TMainForm *MainForm;
