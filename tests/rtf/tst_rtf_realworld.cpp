@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextTable>
 
 // Documents saved by word processors, read by us and compared with LibreOffice's reading:
 // their words, and how many pictures each shows.
@@ -58,6 +60,72 @@ int picturesShown(QTextDocument &doc)
     return count;
 }
 
+// A table's shape: per row, the cells that start in it as "rowspan x colspan".
+using Shape = QStringList;
+
+QString spans(int rows, int columns)
+{
+    return QString("%1x%2").arg(rows).arg(columns);
+}
+
+void collectShapes(const QTextFrame *frame, QList<Shape> &shapes)
+{
+    for (const QTextFrame *child : frame->childFrames()) {
+        if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+            Shape shape;
+            for (int r = 0; r < table->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c)
+                        cells << spans(cell.rowSpan(), cell.columnSpan());
+                }
+                shape << cells.join(u' ');
+            }
+            shapes << shape;
+        }
+        collectShapes(child, shapes);
+    }
+}
+
+// The tables of LibreOffice's HTML export, outer ones before those in their cells.
+QList<Shape> htmlShapes(const QString &html)
+{
+    static const QRegularExpression tag(R"(<(/?)(table|tr|td|th)\b([^>]*)>)",
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowSpan(R"(rowspan="?(\d+))",
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression columnSpan(R"(colspan="?(\d+))",
+                                               QRegularExpression::CaseInsensitiveOption);
+    const auto number = [](const QRegularExpression &re, const QString &attributes) {
+        const QRegularExpressionMatch m = re.match(attributes);
+        return m.hasMatch() ? m.captured(1).toInt() : 1;
+    };
+    QList<Shape> shapes;
+    QList<qsizetype> open; // indexes of the tables being read, innermost last
+    for (const QRegularExpressionMatch &m : tag.globalMatch(html)) {
+        const bool closing = !m.captured(1).isEmpty();
+        const QString name = m.captured(2).toLower();
+        if (name == u"table") {
+            if (!closing) {
+                open << shapes.size();
+                shapes << Shape();
+            } else if (!open.isEmpty()) {
+                open.removeLast();
+            }
+        } else if (!closing && !open.isEmpty()) {
+            Shape &shape = shapes[open.last()];
+            if (name == u"tr")
+                shape << QString();
+            else if (!shape.isEmpty())
+                shape.last() += (shape.last().isEmpty() ? "" : " ") +
+                                spans(number(rowSpan, m.captured(3)),
+                                      number(columnSpan, m.captured(3)));
+        }
+    }
+    return shapes;
+}
+
 } // namespace
 
 class TestRtfRealWorld : public QObject
@@ -68,6 +136,8 @@ private slots:
     void initTestCase();
     void readsLikeLibreOffice_data();
     void readsLikeLibreOffice();
+    void tablesShapedLikeLibreOffice_data();
+    void tablesShapedLikeLibreOffice();
     void cleanupTestCase();
 
 private:
@@ -77,6 +147,8 @@ private:
     int m_below90 = 0;
     int m_ourPictures = 0;
     int m_theirPictures = 0;
+    int m_tables = 0;
+    int m_tablesAlike = 0;
 };
 
 void TestRtfRealWorld::initTestCase()
@@ -134,8 +206,40 @@ void TestRtfRealWorld::readsLikeLibreOffice()
     QVERIFY2(ratio >= kAgreement, qPrintable(QString("agreement %1").arg(ratio)));
 }
 
+void TestRtfRealWorld::tablesShapedLikeLibreOffice_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList pages =
+        QDir(kCorpus + "/libreoffice-html").entryList({"*.html"}, QDir::Files, QDir::Name);
+    for (const QString &page : pages) {
+        QFile html(kCorpus + "/libreoffice-html/" + page);
+        if (html.open(QIODevice::ReadOnly) && html.readAll().contains("<table"))
+            QTest::newRow(qPrintable(page)) << QFileInfo(page).completeBaseName() + ".rtf";
+    }
+}
+
+// Rows, the cells in each and their spans, table by table in document order.
+void TestRtfRealWorld::tablesShapedLikeLibreOffice()
+{
+    QFETCH(QString, file);
+    QFile html(kCorpus + "/libreoffice-html/" + QFileInfo(file).completeBaseName() + ".html");
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QList<Shape> theirs = htmlShapes(QString::fromUtf8(html.readAll()));
+    QTextDocument doc;
+    rtf::loadFile(doc, kCorpus + "/rtf/" + file);
+    QList<Shape> ours;
+    collectShapes(doc.rootFrame(), ours);
+    m_tables += int(theirs.size());
+    for (qsizetype i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        m_tablesAlike += ours[i] == theirs[i];
+    QCOMPARE(ours, theirs);
+}
+
 void TestRtfRealWorld::cleanupTestCase()
 {
+    if (m_tables > 0)
+        qInfo("%d of LibreOffice's %d tables have the same shape in ours", m_tablesAlike,
+              m_tables);
     if (m_compared > 0)
         qInfo("mean agreement %.4f over %d files, %d below 0.90; pictures %d against %d",
               m_agreementSum / m_compared, m_compared, m_below90, m_ourPictures, m_theirPictures);
