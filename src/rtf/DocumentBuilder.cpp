@@ -13,7 +13,10 @@ namespace {
 constexpr int kMaxRowBatch = 1024;
 constexpr int kMaxParagraphRuns = 2000;
 constexpr qsizetype kMaxParagraphChars = 20000;
-constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
+// Each merge moves the table's later cells in Qt's lists: merging stops when the document has
+// moved this many.
+constexpr qint64 kMergeWork = qint64(1) << 26;
+constexpr int kExtraColumnTwips = 1440; // a cell the row does not describe
 // Qt lays a nested table out again for each pass over its parent: the cost grows
 // exponentially with depth, so deeper levels share the deepest table.
 constexpr int kMaxTableDepth = 5;
@@ -21,7 +24,8 @@ constexpr int kMaxTableDepth = 5;
 } // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument &doc, const Formats &formats, qint64 cellBudget)
-    : m_doc(doc), m_cursor(&doc), m_formats(formats), m_cellBudget(cellBudget)
+    : m_doc(doc), m_cursor(&doc), m_formats(formats), m_cellBudget(cellBudget),
+      m_mergeWork(kMergeWork)
 {
     m_cursor.beginEditBlock();
 }
@@ -51,6 +55,7 @@ void DocumentBuilder::insertImage(const QTextImageFormat &format, const CharStat
     flushRun(para);
     m_cursor.insertImage(format);
     m_blockHasContent = true;
+    m_afterTable = false;
 }
 
 void DocumentBuilder::setBlockFormat(const ParaState &para)
@@ -100,12 +105,14 @@ void DocumentBuilder::flushRun(const ParaState &para)
     }
     m_run.resize(0);
     m_blockHasContent = true;
+    m_afterTable = false;
 }
 
 void DocumentBuilder::newBlock(const CharState &chars)
 {
     m_cursor.insertBlock(QTextBlockFormat(), m_formats.charFormat(chars));
     m_needBlock = false;
+    m_afterTable = false;
     m_blockHasContent = false;
 }
 
@@ -124,6 +131,9 @@ void DocumentBuilder::ensurePosition(int level, const CharState &chars)
             newBlock(chars);
         return;
     }
+    // Qt shows no empty paragraph right before a table: one the text ended stays apart.
+    if (m_tables.empty() && m_needBlock && m_cursor.block().length() <= 1)
+        newBlock(chars);
     while (int(m_tables.size()) < level) {
         if (!m_tables.empty()) {
             m_needBlock = false; // the nested table makes the paragraph break itself
@@ -138,6 +148,9 @@ void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para
 {
     ensurePosition(para.nesting, chars);
     flushRun(para);
+    // Nor right after one: an empty paragraph there goes into a paragraph of its own.
+    if (m_afterTable && !m_blockHasContent)
+        newBlock(chars);
     setBlockFormat(para);
     m_needBlock = true;
     m_blockHasContent = false;
@@ -153,8 +166,8 @@ void DocumentBuilder::finish(const ParaState &para)
     } else if (m_blockHasContent && m_tables.empty()) {
         setBlockFormat(para);
     }
-    for (Table &t : m_tables)
-        trimTable(t);
+    for (auto t = m_tables.rbegin(); t != m_tables.rend(); ++t)
+        closeTable(*t);
     m_cursor.endEditBlock();
 }
 
@@ -162,43 +175,41 @@ void DocumentBuilder::createTable(int level)
 {
     // A table starts a paragraph of its own: a pending empty one is not needed.
     m_needBlock = false;
-    const RowDef &def = rowDef(level);
-    const int columns = std::clamp(int(def.cells.size()), 1, kMaxColumns);
+    // A nested table's rows are described after their cells: its first row's is not known.
+    static const RowDef undescribed;
+    const RowDef &def = level > 1 ? undescribed : rowDef(level);
     QTextTableFormat format;
     format.setCellSpacing(0);
-    format.setCellPadding(std::clamp(twipsToPixels(def.gap), 0.0, 12.0));
-    format.setBorder(def.borders ? 1 : 0);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderBrush(QColor(0, 0, 0));
+    format.setCellPadding(0);
+    // Cells carry their own borders, side by side.
+    format.setBorder(0);
     format.setBorderCollapse(true);
     format.setAlignment(def.align);
     Table t;
-    t.table = m_cursor.insertTable(1, columns, format);
+    t.edges = {def.cells.empty() ? 0 : std::min(def.left, def.cells.front().right)};
+    t.table = m_cursor.insertTable(1, 1, format);
+    t.edges.push_back(def.cells.empty() ? t.edges.front() + kExtraColumnTwips
+                                        : std::max(def.cells.front().right, t.edges.front() + 1));
     t.usedRows = 1;
-    t.mergesLeft = kMaxMergesPerTable;
     t.rowOpen = true;
-    t.vmergeStart.assign(size_t(columns), -1);
-    m_cellBudget -= columns;
+    t.mergingDown.assign(1, {-1, -1});
+    m_cellBudget -= 1;
     m_tables.push_back(std::move(t));
-    setColumnWidths(level);
+    setColumnWidths(m_tables.back());
+    placeRow(m_tables.back(), def);
 }
 
-void DocumentBuilder::setColumnWidths(int level)
+void DocumentBuilder::setColumnWidths(const Table &t)
 {
-    QTextTable *table = m_tables[size_t(level - 1)].table;
-    const std::vector<CellDef> &cells = rowDef(level).cells;
-    const int columns = table->columns();
-    QList<QTextLength> widths(columns, QTextLength());
-    int left = std::min(rowDef(level).left, cells.empty() ? 0 : cells.front().right);
-    for (int c = 0; c < columns && size_t(c) < cells.size(); ++c) {
-        const int right = cells[size_t(c)].right;
-        if (right > left)
-            widths[c] = QTextLength(QTextLength::FixedLength, twipsToPixels(right - left));
-        left = std::max(left, right);
-    }
-    QTextTableFormat format = table->format();
+    QList<QTextLength> widths;
+    for (size_t c = 0; c + 1 < t.edges.size(); ++c)
+        widths << QTextLength(QTextLength::FixedLength, twipsToPixels(t.edges[c + 1] - t.edges[c]));
+    QTextTableFormat format = t.table->format();
+    // A table indented into the page starts there; one reaching left of it starts at the edge.
+    if (format.alignment() == Qt::AlignLeft)
+        format.setLeftMargin(std::max(0.0, twipsToPixels(t.edges.front())));
     format.setColumnWidthConstraints(widths);
-    table->setFormat(format);
+    t.table->setFormat(format);
 }
 
 void DocumentBuilder::openRow(int level)
@@ -214,30 +225,116 @@ void DocumentBuilder::openRow(int level)
         t.table->appendRows(batch);
         m_cellBudget -= qint64(batch) * columns;
     }
-    if (t.usedRows < t.table->rows())
-        ++t.usedRows;
-    t.row = t.usedRows - 1;
     t.rowOpen = true;
-    const int wanted = std::min(int(rowDef(level).cells.size()), kMaxColumns);
-    if (wanted > columns && m_cellBudget >= qint64(wanted - columns) * t.table->rows()) {
-        t.table->appendColumns(wanted - columns);
-        m_cellBudget -= qint64(wanted - columns) * t.table->rows();
-        t.vmergeStart.resize(size_t(wanted), -1);
-        setColumnWidths(level);
+    if (t.usedRows == t.table->rows()) {
+        t.row = t.usedRows - 1;
+        return;
     }
+    t.row = t.usedRows++;
+    placeRow(t, rowDef(level));
+}
+
+// Puts the row's cells on the table's grid, adding a column edge for each edge of the row the
+// grid does not have yet (the columns cut in two stay whole in the rows above), and merges
+// the columns each cell takes.
+void DocumentBuilder::placeRow(Table &t, const RowDef &def)
+{
+    t.cellColumn.clear();
+    t.cellSpan.clear();
+    if (def.cells.empty())
+        return;
+    const size_t columnsBefore = t.edges.size();
+    int start = gridEdge(t, std::min(def.left, def.cells.front().right), -1);
+    size_t owner = 0; // the cell a merged one joins
+    for (const CellDef &cell : def.cells) {
+        const int end = gridEdge(t, cell.right, start);
+        if (cell.mergeNext && !t.cellColumn.empty()) {
+            t.cellColumn.push_back(t.cellColumn[owner]);
+            t.cellSpan.push_back(0);
+            t.cellSpan[owner] = end - t.cellColumn[owner];
+        } else {
+            owner = t.cellColumn.size();
+            t.cellColumn.push_back(start);
+            t.cellSpan.push_back(end - start);
+        }
+        start = end;
+    }
+    if (t.edges.size() != columnsBefore)
+        setColumnWidths(t);
+    for (size_t k = 0; k < t.cellColumn.size(); ++k)
+        if (t.cellSpan[k] > 1)
+            merge(t, t.row, t.cellColumn[k], 1, t.cellSpan[k]);
+}
+
+// The index of the grid edge past index `after` that stands at `edge`, added when the grid has
+// none there and may still grow; else the nearest one past `after`. Edges only twips apart stay
+// apart, as LibreOffice keeps them.
+int DocumentBuilder::gridEdge(Table &t, int edge, int after)
+{
+    std::vector<int> &edges = t.edges;
+    const auto at = std::lower_bound(edges.begin() + (after + 1), edges.end(), edge);
+    const int index = int(at - edges.begin());
+    if (at != edges.end() && *at == edge)
+        return index;
+    const int rows = t.table->rows();
+    if (int(edges.size()) > kMaxColumns || m_cellBudget < rows)
+        return std::max(std::min(index, int(edges.size()) - 1), after);
+    edges.insert(edges.begin() + index, edge);
+    m_cellBudget -= rows;
+    if (index == 0) {
+        t.table->insertColumns(0, 1);
+        t.mergingDown.insert(t.mergingDown.begin(), {-1, -1});
+        for (int &column : t.cellColumn)
+            ++column;
+    } else if (index == int(edges.size()) - 1) {
+        t.table->appendColumns(1);
+        t.mergingDown.push_back({-1, -1});
+    } else {
+        splitColumn(t, index - 1);
+    }
+    return index;
+}
+
+// Cuts the grid column in two; the cells of the rows above that held it hold both halves.
+void DocumentBuilder::splitColumn(Table &t, int column)
+{
+    t.table->insertColumns(column + 1, 1);
+    t.mergingDown.insert(t.mergingDown.begin() + column + 1, {-1, -1});
+    for (int r = 0; r < t.row; ++r) {
+        const QTextTableCell cell = t.table->cellAt(r, column);
+        if (cell.row() == r && t.table->cellAt(r, column + 1) != cell)
+            merge(t, r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+}
+
+bool DocumentBuilder::merge(Table &t, int row, int column, int rows, int columns)
+{
+    // Qt moves the cells after the merged ones in its lists.
+    const qint64 work = qint64(t.table->rows() - row) * t.table->columns();
+    if (m_mergeWork < work)
+        return false;
+    m_mergeWork -= work;
+    t.table->mergeCells(row, column, rows, columns);
+    return true;
 }
 
 int DocumentBuilder::columnForCell(int level)
 {
     Table &t = m_tables[size_t(level - 1)];
+    if (size_t(t.cell) < t.cellColumn.size())
+        return std::min(t.cellColumn[size_t(t.cell)], t.table->columns() - 1);
+    // A cell past those the row describes takes the next column, added when there is none.
+    const int last = t.cellColumn.empty() ? -1 : t.cellColumn.back() + t.cellSpan.back() - 1;
+    const int column = last + 1 + t.cell - int(t.cellColumn.size());
     const int columns = t.table->columns();
-    if (t.cell >= columns && columns < kMaxColumns && m_cellBudget >= t.table->rows()) {
+    if (column >= columns && columns < kMaxColumns && m_cellBudget >= t.table->rows()) {
         t.table->appendColumns(1);
         m_cellBudget -= t.table->rows();
-        t.vmergeStart.resize(size_t(columns + 1), -1);
-        setColumnWidths(level);
+        t.mergingDown.push_back({-1, -1});
+        t.edges.push_back(t.edges.back() + kExtraColumnTwips);
+        setColumnWidths(t);
     }
-    return std::min(t.cell, t.table->columns() - 1);
+    return std::clamp(column, 0, t.table->columns() - 1);
 }
 
 void DocumentBuilder::enterCell(int level, const CharState &chars)
@@ -262,6 +359,15 @@ void DocumentBuilder::enterCell(int level, const CharState &chars)
 void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState &para)
 {
     level = std::clamp(level, 1, kMaxTableDepth);
+    if (m_run.isEmpty() && int(m_tables.size()) == level) {
+        // An empty cell merged into the one before it adds nothing to that one.
+        Table &t = m_tables.back();
+        if (t.rowOpen && !t.cellEntered && size_t(t.cell) < t.cellSpan.size() &&
+            t.cellSpan[size_t(t.cell)] == 0) {
+            ++t.cell;
+            return;
+        }
+    }
     ensurePosition(level, chars);
     flushRun(para);
     setBlockFormat(para);
@@ -281,41 +387,53 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
     if (int(m_tables.size()) < level || !m_tables.back().rowOpen)
         return;
     Table &t = m_tables.back();
-    const std::vector<CellDef> &defs = rowDef(level).cells;
+    const RowDef &def = rowDef(level);
     // Rows of a nested table are described after their cells.
-    if (level > 1 && t.row == 0)
-        setColumnWidths(level);
-    const int cells = std::min(int(defs.size()), t.table->columns());
-    for (int c = 0; c < cells; ++c) {
-        const CellDef &def = defs[size_t(c)];
-        const QColor shading = m_formats.color(def.shading);
-        if (!shading.isValid() && def.align == QTextCharFormat::AlignTop)
-            continue;
-        QTextTableCell cell = t.table->cellAt(t.row, c);
-        QTextTableCellFormat format = cell.format().toTableCellFormat();
-        if (shading.isValid())
-            format.setBackground(shading);
-        format.setVerticalAlignment(def.align);
-        cell.setFormat(format);
-    }
-    for (int c = 0; c < cells; ++c) {
-        const CellDef &def = defs[size_t(c)];
-        if (def.mergeFirst) {
-            int span = 1;
-            while (c + span < cells && defs[size_t(c + span)].mergeNext)
-                ++span;
-            if (span > 1 && t.mergesLeft-- > 0)
-                t.table->mergeCells(t.row, c, 1, span);
+    if (level > 1 && t.row == 0 && t.cellColumn.empty()) {
+        t.edges = {def.cells.empty() ? 0 : std::min(def.left, def.cells.front().right)};
+        int left = t.edges.front();
+        for (int c = 0; c < t.table->columns(); ++c) {
+            left = std::max(left + 1, size_t(c) < def.cells.size() ? def.cells[size_t(c)].right
+                                                                  : left + kExtraColumnTwips);
+            t.edges.push_back(left);
         }
-        if (size_t(c) >= t.vmergeStart.size())
+        setColumnWidths(t);
+    }
+    const size_t cells = std::min(def.cells.size(), size_t(kMaxColumns));
+    for (size_t k = 0; k < cells; ++k) {
+        const bool placed = k < t.cellColumn.size();
+        if (placed && t.cellSpan[k] == 0)
+            continue; // merged into the cell before it
+        const int column = placed ? t.cellColumn[k] : int(k);
+        if (column >= t.table->columns())
             break;
-        int &start = t.vmergeStart[size_t(c)];
-        if (def.vmergeFirst)
+        QTextTableCell cell = t.table->cellAt(t.row, column);
+        if (cell.row() != t.row || cell.column() != column)
+            continue;
+        cell.setFormat(m_formats.cellFormat(def, k));
+        if (def.cells[k].verticalText)
+            keepOnOneLine(cell);
+    }
+    for (size_t k = 0; k < std::min(cells, t.cellColumn.size()); ++k) {
+        const CellDef &cellDef = def.cells[k];
+        const int column = t.cellColumn[k];
+        if (t.cellSpan[k] == 0 || size_t(column) >= t.mergingDown.size())
+            continue;
+        auto &[start, entry] = t.mergingDown[size_t(column)];
+        if (cellDef.vmergeFirst) {
             start = t.row;
-        else if (def.vmergeNext && start >= 0 && start < t.row && t.mergesLeft-- > 0)
-            t.table->mergeCells(start, c, t.row - start + 1, 1);
-        else
+            entry = -1;
+        } else if (cellDef.vmergeNext && start >= 0 && start < t.row) {
+            if (entry < 0) {
+                const size_t right = std::min(size_t(column + t.cellSpan[k]), t.edges.size() - 1);
+                t.verticalMerges.push_back({start, 1, t.edges[size_t(column)], t.edges[right]});
+                entry = int(t.verticalMerges.size()) - 1;
+            }
+            t.verticalMerges[size_t(entry)].rows = t.row - start + 1;
+        } else {
             start = -1;
+            entry = -1;
+        }
     }
     t.rowOpen = false;
     t.cell = 0;
@@ -323,18 +441,37 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
     m_needBlock = false;
 }
 
-void DocumentBuilder::trimTable(Table &t)
+// Text written turned in a narrow cell would break after every letter: it stays on one line.
+void DocumentBuilder::keepOnOneLine(const QTextTableCell &cell)
+{
+    QTextCursor c = cell.firstCursorPosition();
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    QTextBlockFormat format;
+    format.setNonBreakableLines(true);
+    c.mergeBlockFormat(format);
+}
+
+void DocumentBuilder::closeTable(Table &t)
 {
     if (t.table->rows() > t.usedRows)
         t.table->removeRows(t.usedRows, t.table->rows() - t.usedRows);
+    const auto columnAt = [&](int edge) {
+        return int(std::lower_bound(t.edges.begin(), t.edges.end(), edge) - t.edges.begin());
+    };
+    for (const Table::VerticalMerge &m : t.verticalMerges) {
+        const int column = columnAt(m.left);
+        if (m.row + m.rows <= t.table->rows() && column < t.table->columns())
+            merge(t, m.row, column, m.rows, std::max(1, columnAt(m.right) - column));
+    }
 }
 
 void DocumentBuilder::leaveTable()
 {
     Table &t = m_tables.back();
-    trimTable(t);
+    closeTable(t);
     m_cursor.setPosition(t.table->lastPosition() + 1);
     m_tables.pop_back();
+    m_afterTable = m_tables.empty();
     m_needBlock = false;
     m_blockHasContent = false;
 }

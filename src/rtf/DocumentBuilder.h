@@ -11,6 +11,7 @@
 class QTextDocument;
 class QTextImageFormat;
 class QTextTable;
+class QTextTableCell;
 
 namespace rtf {
 
@@ -43,11 +44,27 @@ private:
         QTextTable *table = nullptr;
         int row = 0;
         int usedRows = 0;
-        int mergesLeft = 0;
-        int cell = 0;
+        int cell = 0; // cell marks read in the row
         bool rowOpen = false;
         bool cellEntered = false;
-        std::vector<int> vmergeStart;
+        // The column grid: every edge the rows' cells have, in twips from left to right.
+        std::vector<int> edges;
+        // Where each cell the row describes starts on the grid, and how many columns it takes;
+        // a cell merged into the one before it starts where that one does.
+        std::vector<int> cellColumn;
+        std::vector<int> cellSpan;
+        // Cells merged down, merged when the table ends: Qt cannot insert columns beside
+        // cells that span rows.
+        struct VerticalMerge
+        {
+            int row = 0;
+            int rows = 1;
+            int left = 0; // edges in twips, as columns may still be added
+            int right = 0;
+        };
+        std::vector<VerticalMerge> verticalMerges;
+        // By grid column: the row a vertical merge began in, and its entry once it has one.
+        std::vector<std::pair<int, int>> mergingDown;
     };
 
     void ensurePosition(int level, const CharState &chars);
@@ -56,11 +73,16 @@ private:
     void setBlockFormat(const ParaState &para);
     void createTable(int level);
     void openRow(int level);
+    void placeRow(Table &t, const RowDef &def);
+    int gridEdge(Table &t, int edge, int after);
+    void splitColumn(Table &t, int column);
+    bool merge(Table &t, int row, int column, int rows, int columns);
     int columnForCell(int level);
-    void setColumnWidths(int level);
+    void setColumnWidths(const Table &t);
     void enterCell(int level, const CharState &chars);
+    void keepOnOneLine(const QTextTableCell &cell);
     void leaveTable();
-    void trimTable(Table &t);
+    void closeTable(Table &t);
 
     QTextDocument &m_doc;
     QTextCursor m_cursor;
@@ -75,10 +97,12 @@ private:
     bool m_needBlock = false;
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
+    bool m_afterTable = false; // the cursor is in the paragraph right after a table
 
     std::vector<Table> m_tables; // the innermost last
     RowDef m_rowDefs[2];
     qint64 m_cellBudget;
+    qint64 m_mergeWork; // cells Qt may move in merging them
 };
 
 } // namespace rtf

@@ -4,6 +4,7 @@
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextTableCellFormat>
 
 namespace rtf {
 
@@ -22,6 +23,8 @@ public:
 
     QTextCharFormat charFormat(const CharState &s) const;
     QTextBlockFormat blockFormat(const ParaState &p) const;
+    // The format of the row's cell at index: its shading, alignment, borders and padding.
+    QTextTableCellFormat cellFormat(const RowDef &row, size_t index) const;
     QColor color(int index) const;
     void setDefaultTab(int twips) { m_defaultTab = twips; }
 

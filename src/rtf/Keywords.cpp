@@ -1,6 +1,9 @@
 #include "rtf/Keywords.h"
 
+#include "rtf/RtfState.h"
+
 #include <QHash>
+#include <tuple>
 #include <utility>
 
 namespace rtf {
@@ -84,6 +87,14 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"cellx", Kw::CellRight},
             {"trleft", Kw::RowLeft},
             {"trgaph", Kw::RowGap},
+            {"brdrw", Kw::BorderWidth},
+            {"brdrcf", Kw::BorderColor},
+            {"cltxbtlr", Kw::CellVerticalText},
+            {"cltxtbrl", Kw::CellVerticalText},
+            {"cltxbtlrv", Kw::CellVerticalText},
+            {"cltxtbrlv", Kw::CellVerticalText},
+            {"cltxlrtb", Kw::CellHorizontalText},
+            {"cltxlrtbv", Kw::CellHorizontalText},
             {"clmgf", Kw::MergeFirst},
             {"clmrg", Kw::MergeNext},
             {"clvmgf", Kw::VMergeFirst},
@@ -177,9 +188,70 @@ const QHash<QByteArrayView, Keyword> &keywords()
                                  "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
                                  "ulthldash", "ululdbwave", "ulw", "ulwave"})
             t.insert(QByteArrayView(name), {Kw::Underline});
-        for (const char *name : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl",
-                                 "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv"})
-            t.insert(QByteArrayView(name), {Kw::Border});
+        // Words that name a side, a style or a unit carry it in Keyword::ch.
+        const std::tuple<const char *, Kw, char16_t> detailed[] = {
+            {"clbrdrt", Kw::CellBorder, Top},
+            {"clbrdrl", Kw::CellBorder, Left},
+            {"clbrdrb", Kw::CellBorder, Bottom},
+            {"clbrdrr", Kw::CellBorder, Right},
+            {"trbrdrt", Kw::RowBorder, Top},
+            {"trbrdrl", Kw::RowBorder, Left},
+            {"trbrdrb", Kw::RowBorder, Bottom},
+            {"trbrdrr", Kw::RowBorder, Right},
+            {"trbrdrh", Kw::RowBorder, InsideH},
+            {"trbrdrv", Kw::RowBorder, InsideV},
+            // Word writes a cell's top padding as \clpadl and its left as \clpadt, and
+            // LibreOffice reads them so: the sides are swapped here alike.
+            {"clpadl", Kw::CellPadding, Top},
+            {"clpadt", Kw::CellPadding, Left},
+            {"clpadr", Kw::CellPadding, Right},
+            {"clpadb", Kw::CellPadding, Bottom},
+            {"clpadfl", Kw::CellPaddingUnit, Top},
+            {"clpadft", Kw::CellPaddingUnit, Left},
+            {"clpadfr", Kw::CellPaddingUnit, Right},
+            {"clpadfb", Kw::CellPaddingUnit, Bottom},
+            {"trpaddl", Kw::RowPadding, Left},
+            {"trpaddt", Kw::RowPadding, Top},
+            {"trpaddr", Kw::RowPadding, Right},
+            {"trpaddb", Kw::RowPadding, Bottom},
+            {"trpaddfl", Kw::RowPaddingUnit, Left},
+            {"trpaddft", Kw::RowPaddingUnit, Top},
+            {"trpaddfr", Kw::RowPaddingUnit, Right},
+            {"trpaddfb", Kw::RowPaddingUnit, Bottom},
+            {"brdrnone", Kw::BorderStyle, Border::None},
+            {"brdrnil", Kw::BorderStyle, Border::None},
+            {"brdrtbl", Kw::BorderStyle, Border::None},
+            {"brdrs", Kw::BorderStyle, Border::Solid},
+            {"brdrth", Kw::BorderStyle, Border::Solid},
+            {"brdrsh", Kw::BorderStyle, Border::Solid},
+            {"brdrhair", Kw::BorderStyle, Border::Solid},
+            {"brdrwavy", Kw::BorderStyle, Border::Solid},
+            {"brdrframe", Kw::BorderStyle, Border::Solid},
+            {"brdrdb", Kw::BorderStyle, Border::Double},
+            {"brdrtriple", Kw::BorderStyle, Border::Double},
+            {"brdrwavydb", Kw::BorderStyle, Border::Double},
+            {"brdrtnthsg", Kw::BorderStyle, Border::Double},
+            {"brdrthtnsg", Kw::BorderStyle, Border::Double},
+            {"brdrtnthtnsg", Kw::BorderStyle, Border::Double},
+            {"brdrtnthmg", Kw::BorderStyle, Border::Double},
+            {"brdrthtnmg", Kw::BorderStyle, Border::Double},
+            {"brdrtnthtnmg", Kw::BorderStyle, Border::Double},
+            {"brdrtnthlg", Kw::BorderStyle, Border::Double},
+            {"brdrthtnlg", Kw::BorderStyle, Border::Double},
+            {"brdrtnthtnlg", Kw::BorderStyle, Border::Double},
+            {"brdrdot", Kw::BorderStyle, Border::Dotted},
+            {"brdrdash", Kw::BorderStyle, Border::Dashed},
+            {"brdrdashsm", Kw::BorderStyle, Border::Dashed},
+            {"brdrdashd", Kw::BorderStyle, Border::DotDash},
+            {"brdrdashdotstr", Kw::BorderStyle, Border::DotDash},
+            {"brdrdashdd", Kw::BorderStyle, Border::DotDotDash},
+            {"brdrengrave", Kw::BorderStyle, Border::Groove},
+            {"brdremboss", Kw::BorderStyle, Border::Ridge},
+            {"brdrinset", Kw::BorderStyle, Border::Inset},
+            {"brdroutset", Kw::BorderStyle, Border::Outset},
+        };
+        for (const auto &[name, kw, which] : detailed)
+            t.insert(QByteArrayView(name), {kw, which});
         const std::pair<const char *, char16_t> specials[] = {
             {"tab", u'\t'},      {"line", 0x2028},    {"emdash", 0x2014},    {"endash", 0x2013},
             {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},   {"bullet", 0x2022},

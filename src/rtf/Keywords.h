@@ -118,7 +118,17 @@ enum class Kw : quint8
     CellRight,
     RowLeft,
     RowGap,
-    Border,
+    CellBorder,      // \clbrdrt and the like: the side in Keyword::ch
+    RowBorder,       // \trbrdrt and the like
+    BorderWidth,     // \brdrw
+    BorderColor,     // \brdrcf
+    BorderStyle,     // \brdrs and the like: the Border::Style in Keyword::ch
+    CellPadding,     // \clpadl and the like: the side in Keyword::ch
+    CellPaddingUnit, // \clpadfl and the like
+    RowPadding,      // \trpaddl and the like
+    RowPaddingUnit,  // \trpaddfl and the like
+    CellVerticalText,
+    CellHorizontalText,
     MergeFirst,
     MergeNext,
     VMergeFirst,
@@ -168,7 +178,7 @@ enum class KwKind : quint8
 struct Keyword
 {
     Kw kw = Kw::Unknown;
-    char16_t ch = 0; // for Kw::Char
+    char16_t ch = 0; // for Kw::Char the character; for border and padding words, which one
 };
 
 // The keyword a control word names; Kw::Unknown for words this reader ignores.

@@ -32,6 +32,7 @@ constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr size_t kMaxShapeDepth = 16;
 constexpr qsizetype kMaxPropertyChars = 4096;
 constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
+constexpr int kMaxBorderTwips = 255;   // the widest a word processor draws is 6 points
 
 // Where the text of a group goes.
 enum class Dest : quint8
@@ -133,7 +134,7 @@ private:
     bool handleDocumentWord(const Keyword &keyword, int param);
     void handleCharWord(Kw kw, const Token &token);
     void handleParaWord(Kw kw, const Token &token);
-    void handleRowWord(Kw kw, int param, int level);
+    void handleRowWord(const Keyword &keyword, int param, int level);
     void setDestination(Kw kw);
 
     void flushBytes();
@@ -292,6 +293,7 @@ void Importer::handleText(QByteArrayView text)
 {
     switch (state().dest) {
     case Dest::Text:
+    case Dest::NestedRowProps: // report generators write text there, which word processors show
     case Dest::FieldInstruction:
     case Dest::Bookmark:
     case Dest::ListText:
@@ -318,7 +320,6 @@ void Importer::handleText(QByteArrayView text)
             queueChars(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
         break;
     case Dest::Skip:
-    case Dest::NestedRowProps:
     case Dest::Lists:
     case Dest::Shape:
     case Dest::PictureProperties:
@@ -392,7 +393,7 @@ void Importer::appendChars(QStringView chars)
         m_writtenLabel += chars.left(kMaxPropertyChars - m_writtenLabel.size());
         return;
     }
-    if (g.dest != Dest::Text || g.chars.hidden)
+    if ((g.dest != Dest::Text && g.dest != Dest::NestedRowProps) || g.chars.hidden)
         return;
     startListParagraph();
     if (m_bookmarks.hasPending())
@@ -665,8 +666,10 @@ void Importer::handleWord(const Token &token)
             m_picture.word(kw, param);
         return;
     case Dest::NestedRowProps:
-        if (kind == KwKind::Row)
-            handleRowWord(kw, param, std::max(2, g.para.nesting));
+        if (kw == Kw::Unicode || kw == Kw::UnicodeSkip || kw == Kw::Char)
+            handleDocumentWord(keyword, param);
+        else if (kind == KwKind::Row)
+            handleRowWord(keyword, param, std::max(2, g.para.nesting));
         return;
     case Dest::Lists:
         if (kw == Kw::LevelText)
@@ -734,7 +737,7 @@ void Importer::handleWord(const Token &token)
         return;
     case KwKind::Row:
         if (g.dest == Dest::Text)
-            handleRowWord(kw, param, 1);
+            handleRowWord(keyword, param, 1);
         return;
     case KwKind::List:
     case KwKind::Table:
@@ -950,8 +953,9 @@ void Importer::handleParaWord(Kw kw, const Token &token)
 }
 
 // Rows at level 1 are described in the text, deeper ones in \nesttableprops.
-void Importer::handleRowWord(Kw kw, int param, int level)
+void Importer::handleRowWord(const Keyword &keyword, int param, int level)
 {
+    const Kw kw = keyword.kw;
     Group &g = state();
     RowDef &row = m_builder.rowDef(level);
     CellDef &next = row.next;
@@ -965,6 +969,7 @@ void Importer::handleRowWord(Kw kw, int param, int level)
             row.cells.push_back(next);
         }
         next = CellDef();
+        row.borderTarget = RowDef::kNoBorder;
         break;
     case Kw::RowLeft:
         row.left = clampTwips(param);
@@ -972,8 +977,41 @@ void Importer::handleRowWord(Kw kw, int param, int level)
     case Kw::RowGap:
         row.gap = std::clamp(param, 0, kMaxTwips);
         break;
-    case Kw::Border:
-        row.borders = true;
+    case Kw::CellBorder:
+        next.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(keyword.ch);
+        break;
+    case Kw::RowBorder:
+        row.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
+        break;
+    case Kw::BorderStyle:
+        if (Border *border = row.describedBorder())
+            border->style = Border::Style(keyword.ch);
+        break;
+    case Kw::BorderWidth:
+        if (Border *border = row.describedBorder())
+            border->width = std::clamp(param, 0, kMaxBorderTwips);
+        break;
+    case Kw::BorderColor:
+        if (Border *border = row.describedBorder())
+            border->color = std::max(0, param);
+        break;
+    case Kw::CellPadding:
+        next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::CellPaddingUnit:
+        next.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::RowPadding:
+        row.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::RowPaddingUnit:
+        row.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::CellVerticalText:
+    case Kw::CellHorizontalText:
+        next.verticalText = kw == Kw::CellVerticalText;
         break;
     case Kw::MergeFirst:
         next.mergeFirst = true;

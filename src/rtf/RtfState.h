@@ -76,6 +76,49 @@ struct ParaState
     std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
 };
 
+enum Side : quint8
+{
+    Top,
+    Left,
+    Bottom,
+    Right,
+    InsideH, // between rows, for a row's own borders only
+    InsideV, // between cells
+};
+
+// A border as the \brdr words after a border word describe it.
+struct Border
+{
+    enum Style : quint8
+    {
+        Unset, // not described: the row's border applies
+        None,
+        Solid,
+        Double,
+        Dotted,
+        Dashed,
+        DotDash,
+        DotDotDash,
+        Groove,
+        Ridge,
+        Inset,
+        Outset,
+    };
+    Style style = Unset;
+    int width = 0; // twips
+    int color = 0; // colour table index, 0 meaning automatic
+};
+
+// Padding per side in twips, each counting only where its unit word said twips.
+struct Padding
+{
+    static constexpr quint8 kTwips = 3;
+    std::array<int, 4> twips{};
+    std::array<quint8, 4> units{};
+
+    bool has(Side side) const { return units[side] == kTwips; }
+};
+
 struct CellDef
 {
     int right = 0;
@@ -83,19 +126,38 @@ struct CellDef
     bool mergeNext = false;
     bool vmergeFirst = false;
     bool vmergeNext = false;
-    int shading = 0; // colour table index, 0 for none
+    bool verticalText = false; // written turned by a quarter
+    int shading = 0;           // colour table index, 0 for none
     QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
+    std::array<Border, 4> borders;
+    Padding padding;
 };
 
 // What \trowd and the words after it say about a table row.
 struct RowDef
 {
+    static constexpr quint8 kNoBorder = 0xFF;
+
     std::vector<CellDef> cells;
     CellDef next; // the cell being described, until its \cellx
     int left = 0;
     int gap = 108;
-    bool borders = false;
     Qt::Alignment align = Qt::AlignLeft;
+    std::array<Border, 6> borders;
+    Padding padding;
+    // The border the \brdr words describe: a side of the next cell (Top to Right), or of the
+    // row (kRowBorder + side).
+    quint8 borderTarget = kNoBorder;
+    static constexpr quint8 kRowBorder = 4;
+
+    Border *describedBorder()
+    {
+        if (borderTarget < kRowBorder)
+            return &next.borders[borderTarget];
+        if (borderTarget != kNoBorder && borderTarget - kRowBorder < int(borders.size()))
+            return &borders[borderTarget - kRowBorder];
+        return nullptr;
+    }
 };
 
 } // namespace rtf

@@ -1,6 +1,7 @@
 #include "common/Fixtures.h"
 #include "rtf/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +141,52 @@ QString cellText(QTextTable *table, int row, int column)
     return c.selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
+// A cell as the layout sees it: its spans, its drawn borders, padding, and whether its lines
+// never break.
+QString describeCell(const QTextTable *table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+    QStringList parts{QString("%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan())};
+    static const char *const styles[] = {"none",  "dotted",  "dashed", "solid",
+                                         "double", "dotdash", "dotdotdash"};
+    const struct
+    {
+        const char *name;
+        qreal width;
+        QTextFrameFormat::BorderStyle style;
+        QBrush brush;
+    } sides[] = {
+        {"top", f.topBorder(), f.topBorderStyle(), f.topBorderBrush()},
+        {"left", f.leftBorder(), f.leftBorderStyle(), f.leftBorderBrush()},
+        {"bottom", f.bottomBorder(), f.bottomBorderStyle(), f.bottomBorderBrush()},
+        {"right", f.rightBorder(), f.rightBorderStyle(), f.rightBorderBrush()},
+    };
+    for (const auto &side : sides) {
+        if (side.width <= 0 || side.style == QTextFrameFormat::BorderStyle_None)
+            continue;
+        parts << QString("%1 %2 %3 %4")
+                     .arg(side.name)
+                     .arg(side.width)
+                     .arg(side.style < 7 ? styles[side.style] : "other")
+                     .arg(side.brush.color().name());
+    }
+    parts << QString("pad %1 %2 %3 %4")
+                 .arg(f.topPadding())
+                 .arg(f.leftPadding())
+                 .arg(f.bottomPadding())
+                 .arg(f.rightPadding());
+    if (cell.firstCursorPosition().blockFormat().nonBreakableLines())
+        parts << "one line";
+    return parts.join("; ");
+}
+
+// Empty lines of the given height the layout leaves between two things.
+int linesBetween(const QRectF &above, const QRectF &below, qreal line)
+{
+    return qRound((below.top() - above.bottom()) / line);
+}
+
 QByteArray pngBytes()
 {
     QImage image(4, 3, QImage::Format_RGB32);
@@ -240,6 +287,10 @@ private slots:
     void bookmarksNameTheirText();
     void simpleTable();
     void mergedAndMissingCells();
+    void tableCells_data();
+    void tableCells();
+    void emptyParagraphsBesideTables_data();
+    void emptyParagraphsBesideTables();
     void nestedTables_data();
     void nestedTables();
     void textAfterTable();
@@ -288,6 +339,9 @@ void TestRtfReader::text_data()
                                  << "α≥β";
     QTest::newRow("symbol font as unicode")
         << QByteArray(R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}\f3\u61623?})") << "•";
+    QTest::newRow("text a report generator put with a nested row")
+        << QByteArray(R"({\rtf1 a{\*\nesttableprops\trowd\cellx1000 Total \u1055?\'31}b})")
+        << "aTotal П1b";
     QTest::newRow("unicode uc1") << QByteArray(R"({\rtf1 \u1055?\u1088?x})") << "Прx";
     QTest::newRow("unicode uc0") << QByteArray(R"({\rtf1\uc0\u1055\u1088 x})") << "Прx";
     QTest::newRow("unicode uc2") << QByteArray(R"({\rtf1\uc2\u1055??x})") << "Пx";
@@ -561,7 +615,7 @@ void TestRtfReader::bookmarksNameTheirText()
 void TestRtfReader::simpleTable()
 {
     const auto doc = load(R"({\rtf1{\colortbl;\red255\green255\blue0;})"
-                          R"(before\par\trowd\trqc\clbrdrb\clcbpat1\clvertalc\cellx1440\cellx4320)"
+                          R"(before\par\trowd\trqc\clbrdrb\brdrs\clcbpat1\clvertalc\cellx1440\cellx4320)"
                           R"(\pard\intbl A\cell B1\par B2\cell\row)"
                           R"(\trowd\cellx1440\cellx4320\intbl C\cell D\cell\row\pard after})");
     QTextTable *table = firstTable(*doc);
@@ -576,7 +630,8 @@ void TestRtfReader::simpleTable()
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].rawValue(), 96.0);
     QCOMPARE(widths[1].rawValue(), 192.0);
-    QCOMPARE(table->format().border(), 1.0);
+    QCOMPARE(table->format().border(), 0.0);
+    QCOMPARE(describeCell(table, 0, 0), "1x1; bottom 1 solid #000000; pad 0 7.2 0 7.2");
     QCOMPARE(table->format().alignment(), Qt::AlignHCenter);
     const QTextTableCellFormat shaded = table->cellAt(0, 0).format().toTableCellFormat();
     QCOMPARE(shaded.background().color(), QColor(255, 255, 0));
@@ -605,6 +660,119 @@ void TestRtfReader::mergedAndMissingCells()
     QCOMPARE(cellText(table, 2, 0), "short");
     QCOMPARE(cellText(table, 2, 1), QString());
     QCOMPARE(cellText(table, 3, 3), "w");
+}
+
+void TestRtfReader::tableCells_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QPoint>("cell"); // column, row
+    QTest::addColumn<QString>("described");
+    QTest::addColumn<int>("columns");
+
+    const QByteArray colours = R"({\colortbl;\red255\green0\blue0;})";
+    const QString plain = " pad 0 7.2 0 7.2";
+    QTest::newRow("title over four columns")
+        << QByteArray(R"({\rtf1\trowd\cellx4000\intbl Title\cell\row)"
+                      R"(\trowd\cellx1000\cellx2000\cellx3000\cellx4000)"
+                      R"(\intbl a\cell b\cell c\cell d\cell\row})")
+        << QPoint(0, 0) << "1x4;" + plain << 4;
+    QTest::newRow("a later row cuts a column in two")
+        << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
+                      R"(\trowd\cellx1000\cellx2000\cellx4000\intbl c\cell d\cell e\cell\row})")
+        << QPoint(0, 0) << "1x2;" + plain << 3;
+    QTest::newRow("edges a few twips apart stay apart")
+        << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
+                      R"(\trowd\cellx2006\cellx4000\intbl c\cell d\cell\row})")
+        << QPoint(1, 1) << "1x2;" + plain << 3;
+    QTest::newRow("merged down, then cut")
+        << QByteArray(R"({\rtf1\trowd\clvmgf\cellx2000\cellx4000\intbl a\cell b\cell\row)"
+                      R"(\trowd\clvmrg\cellx2000\cellx4000\intbl\cell c\cell\row)"
+                      R"(\trowd\cellx1000\cellx2000\cellx4000\intbl d\cell e\cell f\cell\row})")
+        << QPoint(0, 0) << "2x2;" + plain << 3;
+    QTest::newRow("merged across")
+        << QByteArray(R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\cellx3000)"
+                      R"(\intbl wide\cell\cell x\cell\row})")
+        << QPoint(0, 0) << "1x2;" + plain << 3;
+    QTest::newRow("a border per side")
+        << QByteArray(R"({\rtf1)" + colours +
+                      R"(\trowd\clbrdrt\brdrs\brdrw30\brdrcf1\clbrdrl\brdrdb\brdrw15)"
+                      R"(\clbrdrb\brdrdot\brdrw15\clbrdrr\brdrdash\brdrw45\cellx2000)"
+                      R"(\intbl a\cell\row})")
+        << QPoint(0, 0)
+        << "1x1; top 2 solid #ff0000; left 3 double #000000; bottom 1 dotted #000000; "
+           "right 3 dashed #000000;" +
+               plain
+        << 1;
+    QTest::newRow("no border, said three ways")
+        << QByteArray(R"({\rtf1\trowd\clbrdrt\brdrnone\clbrdrl\brdrnil\brdrw10)"
+                      R"(\clbrdrb\brdrtbl\clbrdrr\cellx2000\intbl a\cell\row})")
+        << QPoint(0, 0) << "1x1;" + plain << 1;
+    QTest::newRow("the row's borders where the cell has none")
+        << QByteArray(R"({\rtf1\trowd\trbrdrt\brdrs\brdrw15\trbrdrl\brdrs\brdrw15)"
+                      R"(\trbrdrv\brdrdash\brdrw15\clbrdrt\brdrnone\cellx1000\cellx2000)"
+                      R"(\intbl a\cell b\cell\row})")
+        << QPoint(1, 0) << "1x1; top 1 solid #000000; left 1 dashed #000000;" + plain << 2;
+    QTest::newRow("cell padding, sides as Word writes them")
+        << QByteArray(R"({\rtf1\trowd\trgaph108\clpadt60\clpadft3\clpadl30\clpadfl3)"
+                      R"(\clpadb15\clpadfb3\clpadr300\cellx2000\intbl a\cell\row})")
+        << QPoint(0, 0) << QString("1x1; pad 2 4 1 7.2") << 1;
+    QTest::newRow("row padding under the cell's")
+        << QByteArray(R"({\rtf1\trowd\trgaph108\trpaddt45\trpaddft3\trpaddl0\trpaddfl3)"
+                      R"(\trpaddb90\cellx2000\intbl a\cell\row})")
+        << QPoint(0, 0) << QString("1x1; pad 3 0 0 7.2") << 1;
+    QTest::newRow("text turned in its cell")
+        << QByteArray(R"({\rtf1\trowd\cltxbtlr\cellx400\cellx2000)"
+                      R"(\intbl Turned\par text\cell b\cell\row})")
+        << QPoint(0, 0) << "1x1;" + plain + "; one line" << 2;
+}
+
+void TestRtfReader::tableCells()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QPoint, cell);
+    QFETCH(QString, described);
+    QFETCH(int, columns);
+    const auto doc = load(rtf);
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(describeCell(table, cell.y(), cell.x()), described);
+    QCOMPARE(table->columns(), columns);
+    QCOMPARE(table->format().border(), 0.0);
+}
+
+void TestRtfReader::emptyParagraphsBesideTables_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("before"); // empty lines between "Caption" and the table
+    QTest::addColumn<int>("after");  // and between the table and "After"
+
+    const QByteArray table = R"(\trowd\cellx3000\intbl a\cell\row\pard )";
+    QTest::newRow("none") << QByteArray(R"({\rtf1 Caption\par)" + table + "After}") << 0 << 0;
+    QTest::newRow("one before") << QByteArray(R"({\rtf1 Caption\par\par)" + table + "After}")
+                                << 1 << 0;
+    QTest::newRow("one after") << QByteArray(R"({\rtf1 Caption\par)" + table + R"(\par After})")
+                               << 0 << 1;
+    QTest::newRow("two on each side")
+        << QByteArray(R"({\rtf1 Caption\par\par\par)" + table + R"(\par\par After})") << 2
+        << 2;
+}
+
+// Qt lays out no empty paragraph that touches a table; those the text has must still show.
+void TestRtfReader::emptyParagraphsBesideTables()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const auto doc = load(rtf);
+    doc->setTextWidth(600);
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QRectF caption = layout->blockBoundingRect(doc->find("Caption").block());
+    const QRectF tableRect = layout->frameBoundingRect(table);
+    const QRectF below = layout->blockBoundingRect(doc->find("After").block());
+    QCOMPARE(linesBetween(caption, tableRect, caption.height()), before);
+    QCOMPARE(linesBetween(tableRect, below, caption.height()), after);
 }
 
 void TestRtfReader::nestedTables_data()
