@@ -115,7 +115,10 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
 {
     QTextBlockFormat b;
     b.setAlignment(p.align);
-    b.setLeftMargin(twipsToPixels(p.left));
+    // Nothing may be drawn left of the text area: a paragraph whose leftmost line would start
+    // there moves right as a whole, its tab stops with it.
+    const int shift = std::max({0, -p.left, -(p.left + p.first)});
+    b.setLeftMargin(twipsToPixels(p.left + shift));
     b.setRightMargin(twipsToPixels(p.right));
     b.setTextIndent(twipsToPixels(p.first));
     b.setTopMargin(twipsToPixels(p.before));
@@ -135,7 +138,7 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
 // first line's start, where list labels put their tabs.
 void Formats::setTabs(QTextBlockFormat &format, const ParaState &p) const
 {
-    const int start = std::max(0, p.left + p.first);
+    const int start = p.left + p.first;
     if (start == 0 && p.tabCount == 0)
         return;
     std::vector<TabStop> stops(p.tabs.begin(), p.tabs.begin() + p.tabCount);
@@ -152,7 +155,9 @@ void Formats::setTabs(QTextBlockFormat &format, const ParaState &p) const
                                      stop.kind == TabStop::Decimal ? u'.' : QChar()));
         last = stop.position;
     }
-    for (int next = (last / m_defaultTab + 1) * m_defaultTab; next <= start + kTabReach;
+    const int firstDefault =
+        last < 0 ? 1 - (m_defaultTab - 1 - last) / m_defaultTab : last / m_defaultTab + 1;
+    for (int next = firstDefault * m_defaultTab; next <= start + kTabReach;
          next += m_defaultTab)
         tabs.append(QTextOption::Tab(twipsToPixels(next - start), QTextOption::LeftTab));
     format.setTabPositions(tabs);
