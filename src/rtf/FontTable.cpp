@@ -64,8 +64,12 @@ void FontTable::commit()
         // Word for Mac marks its fonts ANSI, yet writes their bytes in the Mac code page.
         const int charsetPage =
             m_charset == 0 && isMacCodePage(m_docCodePage) ? 0 : codePageOfCharset(m_charset);
-        m_decoders.decode(charsetPage ? charsetPage : m_docCodePage, m_name, font.family);
-        font.family = font.family.trimmed();
+        const int namePage = charsetPage ? charsetPage : m_docCodePage;
+        m_decoders.decode(namePage, m_name, font.family);
+        // Word adds OpenType features to a name: "Times New Roman:frac=1&lnum".
+        font.family = font.family.left(font.family.indexOf(u':')).trimmed();
+        m_decoders.decode(namePage, m_alternative, font.alternative);
+        font.alternative = font.alternative.left(font.alternative.indexOf(u':')).trimmed();
         font.kind = m_kind;
         if (m_charset == 2)
             font.codePage = font.family.compare(u"Symbol", Qt::CaseInsensitive) == 0
@@ -78,6 +82,7 @@ void FontTable::commit()
     }
     m_number = -1;
     m_name.clear();
+    m_alternative.clear();
 }
 
 void FontTable::setDocumentCodePage(int codePage)

@@ -23,6 +23,7 @@ struct Font
         Decor,
     };
     QString family;
+    QString alternative; // \falt: the family to use where the first is missing
     Kind kind = Any;
     int codePage = 0; // 0: the document's code page
 };
@@ -36,6 +37,7 @@ public:
 
     void word(Kw kw, int param);
     void text(QByteArrayView text);
+    void alternativeText(QByteArrayView text) { m_alternative.append(text); }
     // The table's group ends: an entry without its closing semicolon still counts.
     void endGroup();
 
@@ -61,6 +63,7 @@ private:
     int m_codePage = 0;
     Font::Kind m_kind = Font::Any;
     QByteArray m_name;
+    QByteArray m_alternative;
 };
 
 } // namespace rtf

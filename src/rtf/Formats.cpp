@@ -81,7 +81,15 @@ QTextCharFormat Formats::charFormat(const CharState &s) const
     QTextCharFormat f;
     const Font *font = m_fonts.find(s.font);
     if (font && !font->family.isEmpty() && font->codePage != kSymbolCodePage) {
-        f.setFontFamilies({font->family});
+        // Qt takes each character from the first family that has it: the Latin font first,
+        // then the one a word processor would have fallen back to.
+        QStringList families{font->family};
+        if (!font->alternative.isEmpty())
+            families << font->alternative;
+        const Font *eastAsian = s.eastAsianFont >= 0 ? m_fonts.find(s.eastAsianFont) : nullptr;
+        if (eastAsian && !eastAsian->family.isEmpty() && !families.contains(eastAsian->family))
+            families << eastAsian->family;
+        f.setFontFamilies(families);
         if (font->kind != Font::Any)
             f.setFontStyleHint(styleHint(font->kind));
     }
@@ -94,9 +102,9 @@ QTextCharFormat Formats::charFormat(const CharState &s) const
         f.setFontUnderline(true);
     if (s.strike)
         f.setFontStrikeOut(true);
-    if (s.caps == Caps::All)
+    if (s.allCaps)
         f.setFontCapitalization(QFont::AllUppercase);
-    else if (s.caps == Caps::Small)
+    else if (s.smallCaps)
         f.setFontCapitalization(QFont::SmallCaps);
     if (s.vertical == Super)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
@@ -157,8 +165,7 @@ void Formats::setTabs(QTextBlockFormat &format, const ParaState &p) const
     }
     const int firstDefault =
         last < 0 ? 1 - (m_defaultTab - 1 - last) / m_defaultTab : last / m_defaultTab + 1;
-    for (int next = firstDefault * m_defaultTab; next <= start + kTabReach;
-         next += m_defaultTab)
+    for (int next = firstDefault * m_defaultTab; next <= start + kTabReach; next += m_defaultTab)
         tabs.append(QTextOption::Tab(twipsToPixels(next - start), QTextOption::LeftTab));
     format.setTabPositions(tabs);
 }

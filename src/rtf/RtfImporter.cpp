@@ -24,6 +24,7 @@ enum class Dest : quint8
     Text,
     Skip,
     FontTable,
+    FontAlternative,
     ColorTable,
     Picture,
     FieldInstruction,
@@ -61,9 +62,9 @@ struct Shape
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 bool isKnownUnderStar(Kw kw)
 {
-    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
-           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark || kw == Kw::ListTable ||
-           kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
+    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::ShapePicture ||
+           kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative || kw == Kw::Bookmark ||
+           kw == Kw::ListTable || kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
            kw == Kw::PictureProperties;
 }
 
@@ -252,7 +253,9 @@ void Importer::handleText(QByteArrayView text)
     case Dest::ListText:
     case Dest::PropertyName:
     case Dest::PropertyValue: {
-        const int codePage = m_fonts.codePageOf(state().chars.font);
+        const CharState &c = state().chars;
+        const int codePage =
+            m_fonts.codePageOf(c.doubleByte && c.eastAsianFont >= 0 ? c.eastAsianFont : c.font);
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
         m_bytesCodePage = codePage;
@@ -261,6 +264,9 @@ void Importer::handleText(QByteArrayView text)
     }
     case Dest::FontTable:
         m_fonts.text(text);
+        break;
+    case Dest::FontAlternative:
+        m_fonts.alternativeText(text);
         break;
     case Dest::ColorTable:
         m_colors.text(text);
@@ -592,13 +598,17 @@ void Importer::handleWord(const Token &token)
     case Dest::Skip:
         return;
     case Dest::FontTable:
-        if (kw == Kw::Skip || kw == Kw::Picture)
+        if (kw == Kw::FontAlternative)
+            g.dest = Dest::FontAlternative;
+        else if (kw == Kw::Skip || kw == Kw::Picture)
             g.dest = Dest::Skip;
         else
             m_fonts.word(kw, param);
         return;
     case Dest::ColorTable:
         m_colors.word(kw, param);
+        return;
+    case Dest::FontAlternative:
         return;
     case Dest::Picture:
         if (kw == Kw::PictureProperties)
@@ -683,7 +693,7 @@ void Importer::handleWord(const Token &token)
     case KwKind::List:
     case KwKind::Table:
         if (kw == Kw::Font && (g.dest == Dest::Text || g.dest == Dest::ListText))
-            g.chars.font = std::max(0, param);
+            (g.chars.doubleByte ? g.chars.eastAsianFont : g.chars.font) = std::max(0, param);
         return;
     case KwKind::Picture:
     case KwKind::Unknown:
@@ -797,10 +807,20 @@ void Importer::handleCharWord(Kw kw, const Token &token)
         c.hidden = on;
         break;
     case Kw::Caps:
-        c.caps = on ? Caps::All : Caps::Mixed;
+        c.allCaps = on;
         break;
     case Kw::SmallCaps:
-        c.caps = on ? Caps::Small : Caps::Mixed;
+        c.smallCaps = on;
+        break;
+    case Kw::LowAnsi:
+        c.doubleByte = false;
+        break;
+    case Kw::DoubleByte:
+        c.doubleByte = true;
+        break;
+    case Kw::AssociatedFont:
+        if (c.doubleByte)
+            c.eastAsianFont = std::max(0, param);
         break;
     default:
         break;

@@ -31,13 +31,6 @@ enum Vertical : quint8
     Sub,
 };
 
-enum class Caps : quint8
-{
-    Mixed,
-    All,
-    Small,
-};
-
 // A tab stop as RTF describes it, in twips from the left margin.
 struct TabStop
 {
@@ -62,7 +55,9 @@ enum class CellAlign : quint8
 // Character properties as a group sets them.
 struct CharState
 {
-    int font = -1; // -1: the document's default font
+    int font = -1;           // -1: the document's default font
+    int eastAsianFont = -1;  // \dbch's font, for the characters the font above lacks
+    bool doubleByte = false; // \dbch: the text that follows is East Asian
     int halfPoints = 24;
     int foreground = 0; // colour table indexes, 0 meaning automatic
     int background = 0;
@@ -73,12 +68,13 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
-    Caps caps = Caps::Mixed;
+    bool allCaps = false;
+    bool smallCaps = false;
 
     auto tie() const
     {
-        return std::tie(font, halfPoints, foreground, background, link, vertical, bold, italic,
-                        underline, strike, hidden, caps);
+        return std::tie(font, eastAsianFont, doubleByte, halfPoints, foreground, background, link,
+                        vertical, bold, italic, underline, strike, hidden, allCaps, smallCaps);
     }
     bool operator==(const CharState &o) const { return tie() == o.tie(); }
     bool operator!=(const CharState &o) const { return !(*this == o); }

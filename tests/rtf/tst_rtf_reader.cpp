@@ -394,6 +394,26 @@ void TestRtfReader::characterFormats_data()
                               << "12pt";
     QTest::newRow("small caps") << caps << "sc"
                                 << "smallcaps 12pt";
+    const QByteArray bothCaps = R"({\rtf1\caps\scaps both \scaps0 stillcaps \caps0 none})";
+    QTest::newRow("all caps win over small caps") << bothCaps << "both"
+                                                  << "caps 12pt";
+    QTest::newRow("small caps off leaves all caps") << bothCaps << "stillcaps"
+                                                    << "caps 12pt";
+    QTest::newRow("both off") << bothCaps << "none"
+                              << "12pt";
+    const QByteArray assoc =
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset128 MS Mincho;}{\f2 Times New Roman:frac=1&lnum;})"
+        R"({\f3 Nonexistent Face{\*\falt Liberation Serif};}})"
+        R"({\loch\af1\hich\af1\dbch\af1\loch\f0 latin }{\dbch\f1\'82\'a0 kana }{\f2 frac }{\f3 alt }})";
+    QTest::newRow("Latin text in the Latin font, East Asian after it") << assoc << "latin"
+                                                                       << "12pt Arial,MS Mincho";
+    QTest::newRow("East Asian bytes in the East Asian font's code page")
+        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho";
+    QTest::newRow("font name without Word's feature suffix") << assoc << "frac"
+                                                             << "12pt Times New Roman";
+    QTest::newRow("alternative family after the font's own")
+        << assoc << "alt"
+        << "12pt Nonexistent Face,Liberation Serif";
     const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
                              R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
     QTest::newRow("default font") << fonts << "deflt"
