@@ -60,6 +60,9 @@ struct Shape
 };
 
 // Words that \* does not turn into a skipped destination, because this reader knows them.
+// Sets the character property the word names.
+void applyCharWord(CharState &c, Kw kw, const Token &token);
+
 bool isKnownUnderStar(Kw kw)
 {
     return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::ShapePicture ||
@@ -92,7 +95,6 @@ private:
     void handleSymbol(char symbol);
     void handleWord(const Token &token);
     bool handleDocumentWord(const Keyword &keyword, int param);
-    void handleCharWord(Kw kw, const Token &token);
     void handleParaWord(Kw kw, const Token &token);
     void handleRowWord(Kw kw, int param, int level);
     void setDestination(Kw kw);
@@ -440,15 +442,11 @@ void Importer::startListParagraph()
     if (p.list > 0 && !m_lists.isEmpty())
         label = m_lists.next(p.list, p.listLevel);
     if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
-        label = {ListTables::mapSymbols(m_writtenLabel), -1};
+        label = ListTables::Label{ListTables::mapSymbols(m_writtenLabel), -1, true, {}, 0};
     m_writtenLabel.clear();
     if (label.text.isEmpty())
         return;
-    CharState chars = state().chars;
-    if (label.font >= 0)
-        chars.font = label.font;
-    chars.link = -1;
-    m_out.appendText(label.text, chars, p);
+    m_out.appendText(label.text, ListTables::labelChars(state().chars, label), p);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -627,6 +625,8 @@ void Importer::handleWord(const Token &token)
             g.dest = Dest::LevelText;
         else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
             m_lists.word(kw, param);
+        else if (CharState *chars = kind == KwKind::Character ? m_lists.levelChars(kw) : nullptr)
+            applyCharWord(*chars, kw, token);
         else if (kind == KwKind::Destination)
             g.dest = Dest::Skip;
         return;
@@ -680,7 +680,7 @@ void Importer::handleWord(const Token &token)
         return;
     case KwKind::Character:
         if (g.dest == Dest::Text || g.dest == Dest::ListText)
-            handleCharWord(kw, token);
+            applyCharWord(g.chars, kw, token);
         return;
     case KwKind::Paragraph:
         if (g.dest == Dest::Text)
@@ -752,9 +752,8 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
     return true;
 }
 
-void Importer::handleCharWord(Kw kw, const Token &token)
+void applyCharWord(CharState &c, Kw kw, const Token &token)
 {
-    CharState &c = state().chars;
     const int param = token.param;
     const bool on = !token.hasParam || param != 0;
     switch (kw) {

@@ -251,6 +251,8 @@ private slots:
     void pictureKinds();
     void listLabels_data();
     void listLabels();
+    void listLabelFormats_data();
+    void listLabelFormats();
     void tabStops_data();
     void tabStops();
     void tabPositions_data();
@@ -868,7 +870,7 @@ void TestRtfReader::listLabels_data()
         << "1.\ta\n1.a)\tb\n1.b)\tc\ni-\td\n2.\te\n2.a)\tf";
     QTest::newRow("bullet of the table, not the written fallback")
         << tables + R"({\listtext -\tab}\pard\ls2 x\par{\listtext -\tab}\pard\ls2 y})"
-        << "•\tx\n•\ty";
+        << "●\tx\n●\ty";
     QTest::newRow("start and follow") << tables + R"(\pard\ls3 a\par\pard\ls3 b})"
                                       << "III. a\nIV. b";
     QTest::newRow("override restarts at its own number")
@@ -894,6 +896,37 @@ void TestRtfReader::listLabels()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
+}
+
+void TestRtfReader::listLabelFormats_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected"); // the label's format
+
+    // List 1's level gives its labels 10 pt bold red; list 2's level gives none.
+    const QByteArray tables =
+        R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;})"
+        R"({\*\listtable{\list{\listlevel\levelnfc1{\leveltext\'02\'00.;}\b\fs20\cf1}\listid1})"
+        R"({\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}}\listid2}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid2\ls2}})";
+    QTest::newRow("the level's size, weight and colour") << tables + R"(\pard\ls1\fs36 Heading})"
+                                                         << "bold 10pt Arial fg#ff0000";
+    QTest::newRow("the paragraph's size where the level gives none")
+        << tables + R"(\pard\ls2\fs36 Heading})"
+        << "18pt Arial";
+    QTest::newRow("no underline or link from the first run")
+        << tables + R"(\pard\ls2{\field{\*\fldinst HYPERLINK "http://a.ru"}{\fldrslt\ul link}}})"
+        << "12pt Arial";
+}
+
+void TestRtfReader::listLabelFormats()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const auto doc = load(rtf);
+    QTextCursor label(doc.get());
+    label.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QCOMPARE(describe(label.charFormat()), expected);
 }
 
 void TestRtfReader::tabStops_data()
