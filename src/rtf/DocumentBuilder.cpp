@@ -1,30 +1,15 @@
 #include "rtf/DocumentBuilder.h"
 
-#include "rtf/Formats.h"
-
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
 
 namespace rtf {
 
-namespace {
-
-constexpr int kMaxRowBatch = 1024;
-constexpr int kMaxParagraphRuns = 2000;
-constexpr qsizetype kMaxParagraphChars = 20000;
-// Each merge moves the table's later cells in Qt's lists: merging stops when the document has
-// moved this many.
-constexpr qint64 kMergeWork = qint64(1) << 26;
-constexpr int kExtraColumnTwips = 1440; // a cell the row does not describe
-// Qt lays a nested table out again for each pass over its parent: the cost grows
-// exponentially with depth, so deeper levels share the deepest table.
-constexpr int kMaxTableDepth = 5;
-
-} // namespace
-
-DocumentBuilder::DocumentBuilder(QTextDocument &doc, const Formats &formats, qint64 cellBudget)
-    : m_doc(doc), m_cursor(&doc), m_formats(formats), m_cellBudget(cellBudget),
+DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
+                                 qint64 cellBudget)
+    : m_doc(doc), m_cursor(&doc), m_tables(tables),
+      m_formats(tables.fonts, tables.colors, tables.fields), m_cellBudget(cellBudget),
       m_mergeWork(kMergeWork)
 {
     m_cursor.beginEditBlock();
@@ -48,14 +33,31 @@ void DocumentBuilder::nameNextRun(const QStringList &names, const ParaState &par
     m_runAnchorNames = names;
 }
 
-void DocumentBuilder::insertImage(const QTextImageFormat &format, const CharState &chars,
-                                  const ParaState &para)
+void DocumentBuilder::insertPicture(Picture picture, const CharState &chars, const ParaState &para)
 {
+    const QString name = QStringLiteral("rtfimg:%1").arg(m_pictures->size() + 1);
+    QTextImageFormat format;
+    format.setName(name);
+    if (const QSizeF size = picture.size(); !size.isEmpty()) {
+        format.setWidth(size.width());
+        format.setHeight(size.height());
+    }
+    if (!picture.description.isEmpty())
+        format.setProperty(QTextFormat::ImageAltText, picture.description);
+    m_pictures->insert(name, std::move(picture));
     ensurePosition(para.nesting, chars);
     flushRun(para);
     m_cursor.insertImage(format);
     m_blockHasContent = true;
     m_afterTable = false;
+}
+
+void DocumentBuilder::setDefaultTab(int twips)
+{
+    m_formats.setDefaultTab(twips);
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(twipsToPixels(twips));
+    m_doc.setDefaultTextOption(option);
 }
 
 void DocumentBuilder::setBlockFormat(const ParaState &para)
@@ -120,8 +122,8 @@ void DocumentBuilder::newBlock(const CharState &chars)
 void DocumentBuilder::ensurePosition(int level, const CharState &chars)
 {
     level = std::clamp(level, 0, kMaxTableDepth);
-    if (int(m_tables.size()) > level) {
-        while (int(m_tables.size()) > level)
+    if (int(m_open.size()) > level) {
+        while (int(m_open.size()) > level)
             leaveTable();
         if (level == 0)
             return;
@@ -132,14 +134,14 @@ void DocumentBuilder::ensurePosition(int level, const CharState &chars)
         return;
     }
     // Qt shows no empty paragraph right before a table: one the text ended stays apart.
-    if (m_tables.empty() && m_needBlock && m_cursor.block().length() <= 1)
+    if (m_open.empty() && m_needBlock && m_cursor.block().length() <= 1)
         newBlock(chars);
-    while (int(m_tables.size()) < level) {
-        if (!m_tables.empty()) {
+    while (int(m_open.size()) < level) {
+        if (!m_open.empty()) {
             m_needBlock = false; // the nested table makes the paragraph break itself
-            enterCell(int(m_tables.size()), chars);
+            enterCell(int(m_open.size()), chars);
         }
-        createTable(int(m_tables.size()) + 1);
+        createTable(int(m_open.size()) + 1);
     }
     enterCell(level, chars);
 }
@@ -161,12 +163,12 @@ void DocumentBuilder::finish(const ParaState &para)
 {
     if (!m_run.isEmpty()) {
         flushRun(para);
-        if (m_tables.empty())
+        if (m_open.empty())
             setBlockFormat(para);
-    } else if (m_blockHasContent && m_tables.empty()) {
+    } else if (m_blockHasContent && m_open.empty()) {
         setBlockFormat(para);
     }
-    for (auto t = m_tables.rbegin(); t != m_tables.rend(); ++t)
+    for (auto t = m_open.rbegin(); t != m_open.rend(); ++t)
         closeTable(*t);
     m_cursor.endEditBlock();
 }
@@ -185,29 +187,23 @@ void DocumentBuilder::createTable(int level)
     format.setBorder(0);
     format.setBorderCollapse(true);
     format.setAlignment(def.align);
-    Table t;
-    t.edges = {def.cells.empty() ? 0 : std::min(def.left, def.cells.front().right)};
-    t.table = m_cursor.insertTable(1, 1, format);
-    t.edges.push_back(def.cells.empty() ? t.edges.front() + kExtraColumnTwips
-                                        : std::max(def.cells.front().right, t.edges.front() + 1));
-    t.usedRows = 1;
-    t.rowOpen = true;
-    t.mergingDown.assign(1, {-1, -1});
+    QTextTable *table = m_cursor.insertTable(1, 1, format);
     m_cellBudget -= 1;
-    m_tables.push_back(std::move(t));
-    setColumnWidths(m_tables.back());
-    placeRow(m_tables.back(), def);
+    m_open.push_back({table, TableGrid(def), 0, 1, 0, true, false});
+    setColumnWidths(m_open.back());
+    placeRow(m_open.back(), def);
 }
 
 void DocumentBuilder::setColumnWidths(const Table &t)
 {
     QList<QTextLength> widths;
-    for (size_t c = 0; c + 1 < t.edges.size(); ++c)
-        widths << QTextLength(QTextLength::FixedLength, twipsToPixels(t.edges[c + 1] - t.edges[c]));
+    const std::vector<int> &edges = t.grid.edges();
+    for (size_t c = 0; c + 1 < edges.size(); ++c)
+        widths << QTextLength(QTextLength::FixedLength, twipsToPixels(edges[c + 1] - edges[c]));
     QTextTableFormat format = t.table->format();
     // A table indented into the page starts there; one reaching left of it starts at the edge.
     if (format.alignment() == Qt::AlignLeft)
-        format.setLeftMargin(std::max(0.0, twipsToPixels(t.edges.front())));
+        format.setLeftMargin(std::max(0.0, twipsToPixels(edges.front())));
     format.setColumnWidthConstraints(widths);
     t.table->setFormat(format);
 }
@@ -217,7 +213,7 @@ void DocumentBuilder::openRow(int level)
     // Qt recomputes a table's grid on each change, so rows are added in growing batches and
     // the spare ones dropped when the table ends (removing rows is slow too, hence the cap).
     // Once the cell budget is spent, further rows reuse the last one.
-    Table &t = m_tables[size_t(level - 1)];
+    Table &t = m_open[size_t(level - 1)];
     const int columns = t.table->columns();
     if (t.usedRows == t.table->rows() && m_cellBudget >= columns) {
         const int batch = int(
@@ -234,104 +230,60 @@ void DocumentBuilder::openRow(int level)
     placeRow(t, rowDef(level));
 }
 
-// Puts the row's cells on the table's grid, adding a column edge for each edge of the row the
-// grid does not have yet (the columns cut in two stay whole in the rows above), and merges
-// the columns each cell takes.
+// The document's table as its grid sees it.
+class DocumentBuilder::Cells : public TableGrid::Cells
+{
+public:
+    Cells(DocumentBuilder &builder, Table &table) : m_builder(builder), m_table(*table.table) {}
+
+    bool insertColumn(int index) override
+    {
+        const int rows = m_table.rows();
+        if (m_builder.m_cellBudget < rows)
+            return false;
+        m_builder.m_cellBudget -= rows;
+        m_table.insertColumns(index, 1);
+        return true;
+    }
+    Span cellAt(int row, int column) const override
+    {
+        const QTextTableCell cell = m_table.cellAt(row, column);
+        return {cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()};
+    }
+    void merge(int row, int column, int rows, int columns) override
+    {
+        const qint64 work = qint64(m_table.rows() - row) * m_table.columns();
+        if (m_builder.m_mergeWork < work)
+            return;
+        m_builder.m_mergeWork -= work;
+        m_table.mergeCells(row, column, rows, columns);
+    }
+
+private:
+    DocumentBuilder &m_builder;
+    QTextTable &m_table;
+};
+
 void DocumentBuilder::placeRow(Table &t, const RowDef &def)
 {
-    t.cellColumn.clear();
-    t.cellSpan.clear();
-    if (def.cells.empty())
-        return;
-    const size_t columnsBefore = t.edges.size();
-    int start = gridEdge(t, std::min(def.left, def.cells.front().right), -1);
-    size_t owner = 0; // the cell a merged one joins
-    for (const CellDef &cell : def.cells) {
-        const int end = gridEdge(t, cell.right, start);
-        if (cell.mergeNext && !t.cellColumn.empty()) {
-            t.cellColumn.push_back(t.cellColumn[owner]);
-            t.cellSpan.push_back(0);
-            t.cellSpan[owner] = end - t.cellColumn[owner];
-        } else {
-            owner = t.cellColumn.size();
-            t.cellColumn.push_back(start);
-            t.cellSpan.push_back(end - start);
-        }
-        start = end;
-    }
-    if (t.edges.size() != columnsBefore)
+    const int columns = t.grid.columns();
+    Cells cells(*this, t);
+    t.grid.placeRow(cells, def, t.row);
+    if (t.grid.columns() != columns)
         setColumnWidths(t);
-    for (size_t k = 0; k < t.cellColumn.size(); ++k)
-        if (t.cellSpan[k] > 1)
-            merge(t, t.row, t.cellColumn[k], 1, t.cellSpan[k]);
-}
-
-// The index of the grid edge past index `after` that stands at `edge`, added when the grid has
-// none there and may still grow; else the nearest one past `after`. Edges only twips apart stay
-// apart, as LibreOffice keeps them.
-int DocumentBuilder::gridEdge(Table &t, int edge, int after)
-{
-    std::vector<int> &edges = t.edges;
-    const auto at = std::lower_bound(edges.begin() + (after + 1), edges.end(), edge);
-    const int index = int(at - edges.begin());
-    if (at != edges.end() && *at == edge)
-        return index;
-    const int rows = t.table->rows();
-    if (int(edges.size()) > kMaxColumns || m_cellBudget < rows)
-        return std::max(std::min(index, int(edges.size()) - 1), after);
-    edges.insert(edges.begin() + index, edge);
-    m_cellBudget -= rows;
-    if (index == 0) {
-        t.table->insertColumns(0, 1);
-        t.mergingDown.insert(t.mergingDown.begin(), {-1, -1});
-        for (int &column : t.cellColumn)
-            ++column;
-    } else if (index == int(edges.size()) - 1) {
-        t.table->appendColumns(1);
-        t.mergingDown.push_back({-1, -1});
-    } else {
-        splitColumn(t, index - 1);
-    }
-    return index;
-}
-
-// Cuts the grid column in two; the cells of the rows above that held it hold both halves.
-void DocumentBuilder::splitColumn(Table &t, int column)
-{
-    t.table->insertColumns(column + 1, 1);
-    t.mergingDown.insert(t.mergingDown.begin() + column + 1, {-1, -1});
-    for (int r = 0; r < t.row; ++r) {
-        const QTextTableCell cell = t.table->cellAt(r, column);
-        if (cell.row() == r && t.table->cellAt(r, column + 1) != cell)
-            merge(t, r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
-    }
-}
-
-bool DocumentBuilder::merge(Table &t, int row, int column, int rows, int columns)
-{
-    // Qt moves the cells after the merged ones in its lists.
-    const qint64 work = qint64(t.table->rows() - row) * t.table->columns();
-    if (m_mergeWork < work)
-        return false;
-    m_mergeWork -= work;
-    t.table->mergeCells(row, column, rows, columns);
-    return true;
 }
 
 int DocumentBuilder::columnForCell(int level)
 {
-    Table &t = m_tables[size_t(level - 1)];
-    if (size_t(t.cell) < t.cellColumn.size())
-        return std::min(t.cellColumn[size_t(t.cell)], t.table->columns() - 1);
-    // A cell past those the row describes takes the next column, added when there is none.
-    const int last = t.cellColumn.empty() ? -1 : t.cellColumn.back() + t.cellSpan.back() - 1;
-    const int column = last + 1 + t.cell - int(t.cellColumn.size());
+    Table &t = m_open[size_t(level - 1)];
+    if (const int column = t.grid.columnOf(t.cell); column >= 0)
+        return std::min(column, t.table->columns() - 1);
+    const int column = t.grid.extraColumn(t.cell);
     const int columns = t.table->columns();
     if (column >= columns && columns < kMaxColumns && m_cellBudget >= t.table->rows()) {
         t.table->appendColumns(1);
         m_cellBudget -= t.table->rows();
-        t.mergingDown.push_back({-1, -1});
-        t.edges.push_back(t.edges.back() + kExtraColumnTwips);
+        t.grid.addExtraColumn();
         setColumnWidths(t);
     }
     return std::clamp(column, 0, t.table->columns() - 1);
@@ -339,7 +291,7 @@ int DocumentBuilder::columnForCell(int level)
 
 void DocumentBuilder::enterCell(int level, const CharState &chars)
 {
-    Table &t = m_tables[size_t(level - 1)];
+    Table &t = m_open[size_t(level - 1)];
     if (!t.rowOpen)
         openRow(level);
     if (!t.cellEntered) {
@@ -359,11 +311,10 @@ void DocumentBuilder::enterCell(int level, const CharState &chars)
 void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState &para)
 {
     level = std::clamp(level, 1, kMaxTableDepth);
-    if (m_run.isEmpty() && int(m_tables.size()) == level) {
+    if (m_run.isEmpty() && int(m_open.size()) == level) {
         // An empty cell merged into the one before it adds nothing to that one.
-        Table &t = m_tables.back();
-        if (t.rowOpen && !t.cellEntered && size_t(t.cell) < t.cellSpan.size() &&
-            t.cellSpan[size_t(t.cell)] == 0) {
+        Table &t = m_open.back();
+        if (t.rowOpen && !t.cellEntered && t.grid.joinsPrevious(t.cell)) {
             ++t.cell;
             return;
         }
@@ -371,7 +322,7 @@ void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState
     ensurePosition(level, chars);
     flushRun(para);
     setBlockFormat(para);
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     t.cell = std::min(t.cell + 1, kMaxColumns);
     t.cellEntered = false;
     m_needBlock = false;
@@ -382,59 +333,33 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
 {
     flushRun(para);
     level = std::clamp(level, 1, kMaxTableDepth);
-    while (int(m_tables.size()) > level)
+    while (int(m_open.size()) > level)
         leaveTable();
-    if (int(m_tables.size()) < level || !m_tables.back().rowOpen)
+    if (int(m_open.size()) < level || !m_open.back().rowOpen)
         return;
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     const RowDef &def = rowDef(level);
     // Rows of a nested table are described after their cells.
-    if (level > 1 && t.row == 0 && t.cellColumn.empty()) {
-        t.edges = {def.cells.empty() ? 0 : std::min(def.left, def.cells.front().right)};
-        int left = t.edges.front();
-        for (int c = 0; c < t.table->columns(); ++c) {
-            left = std::max(left + 1, size_t(c) < def.cells.size() ? def.cells[size_t(c)].right
-                                                                  : left + kExtraColumnTwips);
-            t.edges.push_back(left);
-        }
+    if (level > 1 && t.row == 0 && t.grid.columnOf(0) < 0) {
+        t.grid.describeFirstRow(def);
         setColumnWidths(t);
     }
-    const size_t cells = std::min(def.cells.size(), size_t(kMaxColumns));
-    for (size_t k = 0; k < cells; ++k) {
-        const bool placed = k < t.cellColumn.size();
-        if (placed && t.cellSpan[k] == 0)
-            continue; // merged into the cell before it
-        const int column = placed ? t.cellColumn[k] : int(k);
+    const int cells = std::min(int(def.cells.size()), kMaxColumns);
+    for (int k = 0; k < cells; ++k) {
+        if (t.grid.joinsPrevious(k))
+            continue;
+        const int placed = t.grid.columnOf(k);
+        const int column = placed >= 0 ? placed : k;
         if (column >= t.table->columns())
             break;
         QTextTableCell cell = t.table->cellAt(t.row, column);
         if (cell.row() != t.row || cell.column() != column)
             continue;
-        cell.setFormat(m_formats.cellFormat(def, k));
-        if (def.cells[k].verticalText)
+        cell.setFormat(m_formats.cellFormat(def, size_t(k)));
+        if (def.cells[size_t(k)].verticalText)
             keepOnOneLine(cell);
     }
-    for (size_t k = 0; k < std::min(cells, t.cellColumn.size()); ++k) {
-        const CellDef &cellDef = def.cells[k];
-        const int column = t.cellColumn[k];
-        if (t.cellSpan[k] == 0 || size_t(column) >= t.mergingDown.size())
-            continue;
-        auto &[start, entry] = t.mergingDown[size_t(column)];
-        if (cellDef.vmergeFirst) {
-            start = t.row;
-            entry = -1;
-        } else if (cellDef.vmergeNext && start >= 0 && start < t.row) {
-            if (entry < 0) {
-                const size_t right = std::min(size_t(column + t.cellSpan[k]), t.edges.size() - 1);
-                t.verticalMerges.push_back({start, 1, t.edges[size_t(column)], t.edges[right]});
-                entry = int(t.verticalMerges.size()) - 1;
-            }
-            t.verticalMerges[size_t(entry)].rows = t.row - start + 1;
-        } else {
-            start = -1;
-            entry = -1;
-        }
-    }
+    t.grid.endRow(def, t.row);
     t.rowOpen = false;
     t.cell = 0;
     t.cellEntered = false;
@@ -455,23 +380,17 @@ void DocumentBuilder::closeTable(Table &t)
 {
     if (t.table->rows() > t.usedRows)
         t.table->removeRows(t.usedRows, t.table->rows() - t.usedRows);
-    const auto columnAt = [&](int edge) {
-        return int(std::lower_bound(t.edges.begin(), t.edges.end(), edge) - t.edges.begin());
-    };
-    for (const Table::VerticalMerge &m : t.verticalMerges) {
-        const int column = columnAt(m.left);
-        if (m.row + m.rows <= t.table->rows() && column < t.table->columns())
-            merge(t, m.row, column, m.rows, std::max(1, columnAt(m.right) - column));
-    }
+    Cells cells(*this, t);
+    t.grid.mergeDown(cells, t.table->rows());
 }
 
 void DocumentBuilder::leaveTable()
 {
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     closeTable(t);
     m_cursor.setPosition(t.table->lastPosition() + 1);
-    m_tables.pop_back();
-    m_afterTable = m_tables.empty();
+    m_open.pop_back();
+    m_afterTable = m_open.empty();
     m_needBlock = false;
     m_blockHasContent = false;
 }

@@ -4,7 +4,6 @@
 #include "rtf/Keywords.h"
 
 #include <QByteArray>
-#include <QFont>
 #include <QHash>
 #include <QString>
 #include <limits>
@@ -13,9 +12,20 @@ namespace rtf {
 
 struct Font
 {
+    // The family's kind, for a stand-in when the family is missing.
+    enum Kind : quint8
+    {
+        Any,
+        Roman,
+        Swiss,
+        Modern,
+        Script,
+        Decor,
+    };
     QString family;
-    QFont::StyleHint hint = QFont::AnyStyle; // for a stand-in when the family is missing
-    int codePage = 0;                        // 0: the document's code page
+    QString alternative; // \falt: the family to use where the first is missing
+    Kind kind = Any;
+    int codePage = 0; // 0: the document's code page
 };
 
 // The \fonttbl destination, the document's code page and default font, and the code page
@@ -27,6 +37,7 @@ public:
 
     void word(Kw kw, int param);
     void text(QByteArrayView text);
+    void alternativeText(QByteArrayView text) { m_alternative.append(text); }
     // The table's group ends: an entry without its closing semicolon still counts.
     void endGroup();
 
@@ -50,8 +61,9 @@ private:
     int m_number = -1; // the entry being read
     int m_charset = -1;
     int m_codePage = 0;
-    QFont::StyleHint m_hint = QFont::AnyStyle;
+    Font::Kind m_kind = Font::Any;
     QByteArray m_name;
+    QByteArray m_alternative;
 };
 
 } // namespace rtf

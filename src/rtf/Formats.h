@@ -12,6 +12,9 @@ class ColorTable;
 class Fields;
 class FontTable;
 
+// Makes the format a link to href, drawn as a word processor draws links: blue, underlined.
+void markAsLink(QTextCharFormat &format, const QString &href);
+
 // Turns the character and paragraph properties of RTF into Qt's formats.
 class Formats
 {
@@ -26,6 +29,7 @@ public:
     // The format of the row's cell at index: its shading, alignment, borders and padding.
     QTextTableCellFormat cellFormat(const RowDef &row, size_t index) const;
     QColor color(int index) const;
+    static QTextCharFormat::VerticalAlignment verticalAlignment(CellAlign align);
     void setDefaultTab(int twips) { m_defaultTab = twips; }
 
 private:

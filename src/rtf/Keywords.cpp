@@ -16,6 +16,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
         QHash<QByteArrayView, Keyword> t;
         const std::pair<const char *, Kw> words[] = {
             {"fonttbl", Kw::FontTable},
+            {"falt", Kw::FontAlternative},
             {"colortbl", Kw::ColorTable},
             {"pict", Kw::Picture},
             {"field", Kw::Field},
@@ -108,6 +109,10 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"trqr", Kw::RowAlignRight},
             {"caps", Kw::Caps},
             {"scaps", Kw::SmallCaps},
+            {"loch", Kw::LowAnsi},
+            {"hich", Kw::LowAnsi},
+            {"dbch", Kw::DoubleByte},
+            {"af", Kw::AssociatedFont},
             {"deftab", Kw::DefaultTab},
             {"tx", Kw::TabStop},
             {"tqr", Kw::TabRight},

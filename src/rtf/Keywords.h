@@ -10,6 +10,7 @@ enum class Kw : quint8
     Unknown,
     // destinations
     FontTable,
+    FontAlternative, // \falt
     ColorTable,
     Skip,
     Picture,
@@ -90,6 +91,9 @@ enum class Kw : quint8
     Hidden,
     Caps,
     SmallCaps,
+    LowAnsi,        // \loch, \hich: Latin text follows
+    DoubleByte,     // \dbch: East Asian text follows
+    AssociatedFont, // \af
     // paragraphs
     Par,
     Page,

@@ -160,6 +160,68 @@ void ListTables::word(Kw kw, int param)
     }
 }
 
+CharState *ListTables::levelChars(Kw kw)
+{
+    Level *level = currentLevel();
+    if (!level)
+        return nullptr;
+    switch (kw) {
+    case Kw::FontSize:
+        level->charsSet |= LabelSize;
+        break;
+    case Kw::Bold:
+        level->charsSet |= LabelBold;
+        break;
+    case Kw::Italic:
+        level->charsSet |= LabelItalic;
+        break;
+    case Kw::Underline:
+    case Kw::UnderlineNone:
+        level->charsSet |= LabelUnderline;
+        break;
+    case Kw::Strike:
+        level->charsSet |= LabelStrike;
+        break;
+    case Kw::Foreground:
+        level->charsSet |= LabelColor;
+        break;
+    case Kw::Caps:
+    case Kw::SmallCaps:
+        level->charsSet |= LabelCaps;
+        break;
+    case Kw::Plain:
+        level->charsSet = quint16(LabelSize | LabelBold | LabelItalic | LabelUnderline |
+                                  LabelStrike | LabelColor | LabelCaps);
+        break;
+    default:
+        break;
+    }
+    return &level->chars;
+}
+
+CharState ListTables::labelChars(CharState c, const Label &label)
+{
+    const CharState &l = label.chars;
+    c.link = -1;
+    c.underline = (label.charsSet & LabelUnderline) && l.underline;
+    c.strike = (label.charsSet & LabelStrike) && l.strike;
+    if (label.font >= 0)
+        c.font = label.font;
+    if (label.charsSet & LabelSize)
+        c.halfPoints = l.halfPoints;
+    if (label.charsSet & LabelBold)
+        c.bold = l.bold;
+    if (label.charsSet & LabelItalic)
+        c.italic = l.italic;
+    if (label.charsSet & LabelColor)
+        c.foreground = l.foreground;
+    if (label.charsSet & LabelCaps) {
+        c.allCaps = l.allCaps;
+        c.smallCaps = l.smallCaps;
+    }
+    return c;
+}
+
 void ListTables::levelText(QStringView text)
 {
     if (Level *level = currentLevel(); level && level->text.size() < kMaxLevelText)
@@ -238,7 +300,8 @@ QString ListTables::decoded(QByteArrayView bytes, const Level &level) const
         for (char b : bytes) {
             const auto byte = static_cast<unsigned char>(b);
             const char16_t symbol = codePage == kSymbolCodePage ? symbolToUnicode(byte) : 0;
-            out += QChar(symbol ? symbol : dingbat(byte));
+            // Word draws Symbol's bullet as a large solid dot.
+            out += QChar(symbol == 0x2022 ? char16_t(0x25CF) : symbol ? symbol : dingbat(byte));
         }
         return out;
     }
@@ -277,6 +340,8 @@ ListTables::Label ListTables::next(int ls, int level)
     // other U+F0xx for bytes, read together as they may be double-byte characters.
     Label label;
     label.font = def->font;
+    label.chars = def->chars;
+    label.charsSet = def->charsSet;
     const QString &text = def->text;
     const qsizetype length = text.isEmpty() ? 0 : text[0].unicode() & 0xFF;
     QByteArray bytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/Keywords.h"
+#include "rtf/RtfState.h"
 
 #include <QString>
 #include <array>
@@ -24,11 +25,32 @@ public:
         QString text; // with what follows it: a tab, a space or nothing
         int font = -1;
         bool exact = true; // false when a number is in a style this reader does not know
+        // The character properties the level gives its labels, and which of them it gives.
+        CharState chars;
+        quint16 charsSet = 0;
+    };
+
+    // A character property a level may give its labels (Label::charsSet).
+    enum LabelProperty : quint16
+    {
+        LabelSize = 1,
+        LabelBold = 2,
+        LabelItalic = 4,
+        LabelUnderline = 8,
+        LabelStrike = 16,
+        LabelColor = 32,
+        LabelCaps = 64,
     };
 
     ListTables(FontTable &fonts, Decoders &decoders) : m_fonts(fonts), m_decoders(decoders) {}
 
     void word(Kw kw, int param);
+    // The character properties of the level being read, marked as set by a word of kind
+    // Character; null outside a level.
+    CharState *levelChars(Kw kw);
+    // The paragraph's character properties as its label shows them: those the level gives
+    // replace the paragraph's, and links, underlines and strikes stay with the text.
+    static CharState labelChars(CharState paragraph, const Label &label);
     // Text of a \leveltext group: bytes come as U+F000 + byte, \uN as it stands.
     void levelText(QStringView text);
     bool isEmpty() const { return m_lists.empty(); }
@@ -48,6 +70,8 @@ private:
         bool noRestart = false;
         bool legal = false;
         QString text;
+        CharState chars;
+        quint16 charsSet = 0;
     };
     struct List
     {

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
+
+class QImage;
 
 namespace rtf {
 

@@ -1,25 +1,11 @@
 #include "rtf/RtfImporter.h"
 
 #include "rtf/Bookmarks.h"
-#include "rtf/CodePage.h"
-#include "rtf/ColorTable.h"
-#include "rtf/DocumentBuilder.h"
-#include "rtf/Fields.h"
-#include "rtf/FontTable.h"
-#include "rtf/Formats.h"
 #include "rtf/Keywords.h"
 #include "rtf/ListTables.h"
-#include "rtf/PictureReader.h"
-#include "rtf/RtfState.h"
+#include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
 
-#include <QColor>
-#include <QGuiApplication>
-#include <QHash>
-#include <QTextDocument>
-#include <QTextImageFormat>
-#include <QUrl>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +17,7 @@ constexpr size_t kMaxGroupDepth = 2000; // deeper groups share the deepest state
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr size_t kMaxShapeDepth = 16;
 constexpr qsizetype kMaxPropertyChars = 4096;
-constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
-constexpr int kMaxBorderTwips = 255;   // the widest a word processor draws is 6 points
+constexpr int kMaxBorderTwips = 255; // the widest a word processor draws is 6 points
 
 // Where the text of a group goes.
 enum class Dest : quint8
@@ -40,6 +25,7 @@ enum class Dest : quint8
     Text,
     Skip,
     FontTable,
+    FontAlternative,
     ColorTable,
     Picture,
     FieldInstruction,
@@ -74,49 +60,27 @@ struct Shape
     QString description;
 };
 
-// Pictures by resource name, decoded when the document first draws them.
-using PictureStore = QHash<QString, Picture>;
-
-QVariant drawPicture(PictureStore &store, const QUrl &url)
-{
-    const auto found = store.find(url.toString());
-    if (found == store.end())
-        return {};
-    found->decodeHex();
-    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
-    // They may hold text, which Qt draws only in a GUI application.
-    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const bool vector =
-        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
-    if (vector && !app)
-        return {};
-    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
-    const QSizeF size = found->size() * ratio;
-    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
-                       std::min(qCeil(size.height()), kMaxRenderPixels));
-    const QImage image = decodePicture(found->data, pixels);
-    return image.isNull() ? QVariant() : QVariant(image);
-}
-
 // Words that \* does not turn into a skipped destination, because this reader knows them.
+// Sets the character property the word names.
+void applyCharWord(CharState &c, Kw kw, const Token &token);
+
 bool isKnownUnderStar(Kw kw)
 {
-    return kw == Kw::FieldInstruction || kw == Kw::ShapePicture || kw == Kw::NestedRowProps ||
-           kw == Kw::UnicodeAlternative || kw == Kw::Bookmark || kw == Kw::ListTable ||
-           kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
+    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::ShapePicture ||
+           kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative || kw == Kw::Bookmark ||
+           kw == Kw::ListTable || kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
            kw == Kw::PictureProperties;
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
-// that reads it; the document itself is built by DocumentBuilder.
+// that reads it; what the text says goes to the output.
 class Importer
 {
 public:
-    Importer(QTextDocument &doc, QByteArrayView bytes)
-        : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
-          m_formats(m_fonts, m_colors, m_fields),
-          m_builder(doc, m_formats, bytes.size() / 8 + 1024),
-          m_pictures(std::make_shared<PictureStore>())
+    Importer(QByteArrayView bytes, DocumentTables &tables, Output &out)
+        : m_tokens(bytes), m_tables(tables), m_decoders(tables.decoders), m_fonts(tables.fonts),
+          m_colors(tables.colors), m_fields(tables.fields), m_lists(m_fonts, m_decoders),
+          m_picture(out.needsPictureData()), m_out(out)
     {
         m_stack.emplace_back();
     }
@@ -132,7 +96,6 @@ private:
     void handleSymbol(char symbol);
     void handleWord(const Token &token);
     bool handleDocumentWord(const Keyword &keyword, int param);
-    void handleCharWord(Kw kw, const Token &token);
     void handleParaWord(Kw kw, const Token &token);
     void handleRowWord(const Keyword &keyword, int param, int level);
     void setDestination(Kw kw);
@@ -148,18 +111,16 @@ private:
     void endProperty();
     void endShape();
 
-    QTextDocument &m_doc;
     Tokenizer m_tokens;
-    Decoders m_decoders;
-    FontTable m_fonts;
-    ColorTable m_colors;
-    Fields m_fields;
+    DocumentTables &m_tables;
+    Decoders &m_decoders;
+    FontTable &m_fonts;
+    ColorTable &m_colors;
+    Fields &m_fields;
     Bookmarks m_bookmarks;
     ListTables m_lists;
     PictureReader m_picture;
-    Formats m_formats;
-    DocumentBuilder m_builder;
-    std::shared_ptr<PictureStore> m_pictures;
+    Output &m_out;
     std::vector<Shape> m_shapes;
     QString m_propertyName;
     QString m_propertyValue;
@@ -177,7 +138,6 @@ private:
     int m_bytesCodePage = 0;
     QString m_decoded;
     std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
-    int m_pictureCount = 0;
     bool m_labelDone = false; // the paragraph being read has its list label
     QString m_writtenLabel;   // the \listtext of the paragraph to come
     int m_footnotes = 0;
@@ -245,9 +205,7 @@ void Importer::run()
         }
     }
     flushText();
-    m_builder.finish(state().para);
-    m_doc.setResourceProvider(
-        [pictures = m_pictures](const QUrl &url) { return drawPicture(*pictures, url); });
+    m_out.finish(state().para);
 }
 
 void Importer::openGroup()
@@ -299,7 +257,9 @@ void Importer::handleText(QByteArrayView text)
     case Dest::ListText:
     case Dest::PropertyName:
     case Dest::PropertyValue: {
-        const int codePage = m_fonts.codePageOf(state().chars.font);
+        const CharState &c = state().chars;
+        const int codePage =
+            m_fonts.codePageOf(c.doubleByte && c.eastAsianFont >= 0 ? c.eastAsianFont : c.font);
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
         m_bytesCodePage = codePage;
@@ -308,6 +268,9 @@ void Importer::handleText(QByteArrayView text)
     }
     case Dest::FontTable:
         m_fonts.text(text);
+        break;
+    case Dest::FontAlternative:
+        m_fonts.alternativeText(text);
         break;
     case Dest::ColorTable:
         m_colors.text(text);
@@ -397,8 +360,8 @@ void Importer::appendChars(QStringView chars)
         return;
     startListParagraph();
     if (m_bookmarks.hasPending())
-        m_builder.nameNextRun(m_bookmarks.takePending(), g.para);
-    m_builder.appendText(chars, g.chars, g.para);
+        m_out.nameNextRun(m_bookmarks.takePending(), g.para);
+    m_out.appendText(chars, g.chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -438,21 +401,10 @@ void Importer::finishPicture()
 
 bool Importer::insertPicture(Picture picture)
 {
-    if (picture.data.kind == PictureData::Unknown ||
-        (picture.data.data.isEmpty() && picture.hex.isEmpty()) || state().chars.hidden)
+    if (picture.data.kind == PictureData::Unknown || !picture.hasData() || state().chars.hidden)
         return false;
-    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
-    QTextImageFormat format;
-    format.setName(name);
-    if (const QSizeF size = picture.size(); !size.isEmpty()) {
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-    }
-    if (!picture.description.isEmpty())
-        format.setProperty(QTextFormat::ImageAltText, picture.description);
-    m_pictures->insert(name, std::move(picture));
     startListParagraph();
-    m_builder.insertImage(format, state().chars, state().para);
+    m_out.insertPicture(std::move(picture), state().chars, state().para);
     return true;
 }
 
@@ -483,7 +435,7 @@ void Importer::endShape()
 // drew where the table's numbers are in a style this reader does not know.
 void Importer::startListParagraph()
 {
-    if (m_labelDone || !m_builder.atParagraphStart())
+    if (m_labelDone || !m_out.atParagraphStart())
         return;
     m_labelDone = true;
     const ParaState &p = state().para;
@@ -491,15 +443,11 @@ void Importer::startListParagraph()
     if (p.list > 0 && !m_lists.isEmpty())
         label = m_lists.next(p.list, p.listLevel);
     if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
-        label = {ListTables::mapSymbols(m_writtenLabel), -1};
+        label = ListTables::Label{ListTables::mapSymbols(m_writtenLabel), -1, true, {}, 0};
     m_writtenLabel.clear();
     if (label.text.isEmpty())
         return;
-    CharState chars = state().chars;
-    if (label.font >= 0)
-        chars.font = label.font;
-    chars.link = -1;
-    m_builder.appendText(label.text, chars, p);
+    m_out.appendText(label.text, ListTables::labelChars(state().chars, label), p);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -525,7 +473,7 @@ void Importer::handleSymbol(char symbol)
     case '\n':
         flushText();
         if (state().dest == Dest::Text)
-            m_builder.endParagraph(state().chars, state().para, false);
+            m_out.endParagraph(state().chars, state().para, false);
         break;
     default:
         break;
@@ -649,13 +597,17 @@ void Importer::handleWord(const Token &token)
     case Dest::Skip:
         return;
     case Dest::FontTable:
-        if (kw == Kw::Skip || kw == Kw::Picture)
+        if (kw == Kw::FontAlternative)
+            g.dest = Dest::FontAlternative;
+        else if (kw == Kw::Skip || kw == Kw::Picture)
             g.dest = Dest::Skip;
         else
             m_fonts.word(kw, param);
         return;
     case Dest::ColorTable:
         m_colors.word(kw, param);
+        return;
+    case Dest::FontAlternative:
         return;
     case Dest::Picture:
         if (kw == Kw::PictureProperties)
@@ -676,6 +628,8 @@ void Importer::handleWord(const Token &token)
             g.dest = Dest::LevelText;
         else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
             m_lists.word(kw, param);
+        else if (CharState *chars = kind == KwKind::Character ? m_lists.levelChars(kw) : nullptr)
+            applyCharWord(*chars, kw, token);
         else if (kind == KwKind::Destination)
             g.dest = Dest::Skip;
         return;
@@ -729,7 +683,7 @@ void Importer::handleWord(const Token &token)
         return;
     case KwKind::Character:
         if (g.dest == Dest::Text || g.dest == Dest::ListText)
-            handleCharWord(kw, token);
+            applyCharWord(g.chars, kw, token);
         return;
     case KwKind::Paragraph:
         if (g.dest == Dest::Text)
@@ -742,7 +696,7 @@ void Importer::handleWord(const Token &token)
     case KwKind::List:
     case KwKind::Table:
         if (kw == Kw::Font && (g.dest == Dest::Text || g.dest == Dest::ListText))
-            g.chars.font = std::max(0, param);
+            (g.chars.doubleByte ? g.chars.eastAsianFont : g.chars.font) = std::max(0, param);
         return;
     case KwKind::Picture:
     case KwKind::Unknown:
@@ -778,11 +732,7 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
         break;
     case Kw::DefaultTab:
         if (param > 0) {
-            const int twips = std::clamp(param, kMinDefaultTab, kMaxTwips);
-            m_formats.setDefaultTab(twips);
-            QTextOption option = m_doc.defaultTextOption();
-            option.setTabStopDistance(twipsToPixels(twips));
-            m_doc.setDefaultTextOption(option);
+            m_out.setDefaultTab(std::clamp(param, kMinDefaultTab, kMaxTwips));
         }
         break;
     case Kw::Unicode:
@@ -805,9 +755,8 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
     return true;
 }
 
-void Importer::handleCharWord(Kw kw, const Token &token)
+void applyCharWord(CharState &c, Kw kw, const Token &token)
 {
-    CharState &c = state().chars;
     const int param = token.param;
     const bool on = !token.hasParam || param != 0;
     switch (kw) {
@@ -860,10 +809,20 @@ void Importer::handleCharWord(Kw kw, const Token &token)
         c.hidden = on;
         break;
     case Kw::Caps:
-        c.caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        c.allCaps = on;
         break;
     case Kw::SmallCaps:
-        c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
+        c.smallCaps = on;
+        break;
+    case Kw::LowAnsi:
+        c.doubleByte = false;
+        break;
+    case Kw::DoubleByte:
+        c.doubleByte = true;
+        break;
+    case Kw::AssociatedFont:
+        if (c.doubleByte)
+            c.eastAsianFont = std::max(0, param);
         break;
     default:
         break;
@@ -880,7 +839,7 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     case Kw::Par:
     case Kw::Page:
         startListParagraph();
-        m_builder.endParagraph(g.chars, p, kw == Kw::Page);
+        m_out.endParagraph(g.chars, p, kw == Kw::Page);
         m_labelDone = false;
         break;
     case Kw::Pard:
@@ -888,19 +847,17 @@ void Importer::handleParaWord(Kw kw, const Token &token)
         break;
     case Kw::TabStop:
         if (p.tabCount < kMaxTabStops && param > 0)
-            p.tabs[p.tabCount++] =
-                QTextOption::Tab(std::min(param, kMaxTwips), p.nextTabType,
-                                 p.nextTabType == QTextOption::DelimiterTab ? u'.' : QChar());
-        p.nextTabType = QTextOption::LeftTab;
+            p.tabs[p.tabCount++] = {std::min(param, kMaxTwips), p.nextTabKind};
+        p.nextTabKind = TabStop::Left;
         break;
     case Kw::TabRight:
-        p.nextTabType = QTextOption::RightTab;
+        p.nextTabKind = TabStop::Right;
         break;
     case Kw::TabCenter:
-        p.nextTabType = QTextOption::CenterTab;
+        p.nextTabKind = TabStop::Center;
         break;
     case Kw::TabDecimal:
-        p.nextTabType = QTextOption::DelimiterTab;
+        p.nextTabKind = TabStop::Decimal;
         break;
     case Kw::AlignLeft:
         p.align = Qt::AlignLeft;
@@ -957,7 +914,7 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
 {
     const Kw kw = keyword.kw;
     Group &g = state();
-    RowDef &row = m_builder.rowDef(level);
+    RowDef &row = m_tables.rowDef(level);
     CellDef &next = row.next;
     switch (kw) {
     case Kw::RowDefaults:
@@ -1029,13 +986,13 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
         next.shading = param;
         break;
     case Kw::CellTop:
-        next.align = QTextCharFormat::AlignTop;
+        next.align = CellAlign::Top;
         break;
     case Kw::CellMiddle:
-        next.align = QTextCharFormat::AlignMiddle;
+        next.align = CellAlign::Middle;
         break;
     case Kw::CellBottom:
-        next.align = QTextCharFormat::AlignBottom;
+        next.align = CellAlign::Bottom;
         break;
     case Kw::RowAlignLeft:
         row.align = Qt::AlignLeft;
@@ -1051,14 +1008,14 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
         startListParagraph();
         // A cell mark outside a table still ends a cell.
         g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
-        m_builder.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        m_out.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
         m_labelDone = false;
         break;
     case Kw::Row:
-        m_builder.endRow(1, g.para);
+        m_out.endRow(1, g.para);
         break;
     case Kw::NestedRow:
-        m_builder.endRow(level, g.para);
+        m_out.endRow(level, g.para);
         break;
     default:
         break;
@@ -1067,17 +1024,9 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
 
 } // namespace
 
-void markAsLink(QTextCharFormat &format, const QString &href)
+void importRtf(QByteArrayView bytes, DocumentTables &tables, Output &out)
 {
-    format.setAnchor(true);
-    format.setAnchorHref(href);
-    format.setForeground(QColor(0, 0, 255));
-    format.setFontUnderline(true);
-}
-
-void importRtf(QTextDocument &doc, QByteArrayView bytes)
-{
-    Importer(doc, bytes).run();
+    Importer(bytes, tables, out).run();
 }
 
 } // namespace rtf

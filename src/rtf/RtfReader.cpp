@@ -1,11 +1,13 @@
 #include "rtf/RtfReader.h"
 
+#include "rtf/DocumentBuilder.h"
+#include "rtf/Formats.h"
 #include "rtf/LinkDetector.h"
+#include "rtf/PictureDecoder.h"
 #include "rtf/RtfImporter.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,14 +17,36 @@ namespace rtf {
 
 namespace {
 
-QString decodePlainText(QByteArrayView bytes)
+constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
+
+QVariant drawPicture(PictureStore &store, const QUrl &url)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(bytes);
+    const auto found = store.find(url.toString());
+    if (found == store.end())
+        return {};
+    found->decodeHex();
+    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
+    // They may hold text, which Qt draws only in a GUI application.
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const bool vector =
+        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
+    if (vector && !app)
+        return {};
+    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
+    const QSizeF size = found->size() * ratio;
+    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
+                       std::min(qCeil(size.height()), kMaxRenderPixels));
+    const QImage image = decodePicture(found->data, pixels);
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
+void importRtf(QTextDocument &doc, QByteArrayView bytes)
+{
+    DocumentTables tables;
+    DocumentBuilder builder(doc, tables, cellBudget(bytes));
+    importRtf(bytes, tables, builder);
+    doc.setResourceProvider(
+        [pictures = builder.pictures()](const QUrl &url) { return drawPicture(*pictures, url); });
 }
 
 bool overlapsLink(const QTextBlock &block, qsizetype start, qsizetype end)
@@ -81,16 +105,7 @@ void read(QTextDocument &doc, QByteArrayView bytes)
 
 void loadFile(QTextDocument &doc, const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw ReadError("cannot open " + path.toStdString());
-    const qint64 size = file.size();
-    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        read(doc, QByteArrayView(mapped, size));
-        file.unmap(const_cast<uchar *>(mapped));
-        return;
-    }
-    read(doc, file.readAll());
+    readFile(path, [&doc](QByteArrayView bytes) { read(doc, bytes); });
 }
 
 } // namespace rtf

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QFont>
-#include <QTextFormat>
-#include <QTextOption>
+#include <QtCore/qnamespace.h>
+#include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -32,10 +31,33 @@ enum Vertical : quint8
     Sub,
 };
 
+// A tab stop as RTF describes it, in twips from the left margin.
+struct TabStop
+{
+    enum Kind : quint8
+    {
+        Left,
+        Right,
+        Center,
+        Decimal,
+    };
+    int position = 0;
+    Kind kind = Left;
+};
+
+enum class CellAlign : quint8
+{
+    Top,
+    Middle,
+    Bottom,
+};
+
 // Character properties as a group sets them.
 struct CharState
 {
-    int font = -1; // -1: the document's default font
+    int font = -1;           // -1: the document's default font
+    int eastAsianFont = -1;  // \dbch's font, for the characters the font above lacks
+    bool doubleByte = false; // \dbch: the text that follows is East Asian
     int halfPoints = 24;
     int foreground = 0; // colour table indexes, 0 meaning automatic
     int background = 0;
@@ -46,12 +68,13 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
-    QFont::Capitalization caps = QFont::MixedCase;
+    bool allCaps = false;
+    bool smallCaps = false;
 
     auto tie() const
     {
-        return std::tie(font, halfPoints, foreground, background, link, vertical, bold, italic,
-                        underline, strike, hidden, caps);
+        return std::tie(font, eastAsianFont, doubleByte, halfPoints, foreground, background, link,
+                        vertical, bold, italic, underline, strike, hidden, allCaps, smallCaps);
     }
     bool operator==(const CharState &o) const { return tie() == o.tie(); }
     bool operator!=(const CharState &o) const { return !(*this == o); }
@@ -71,9 +94,9 @@ struct ParaState
     int nesting = 0;   // table nesting level, 0 outside tables
     int list = 0;      // \ls: the list override the paragraph belongs to, 0 for none
     int listLevel = 0; // \ilvl
-    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    TabStop::Kind nextTabKind = TabStop::Left;
     quint8 tabCount = 0;
-    std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
+    std::array<TabStop, kMaxTabStops> tabs;
 };
 
 enum Side : quint8
@@ -128,7 +151,7 @@ struct CellDef
     bool vmergeNext = false;
     bool verticalText = false; // written turned by a quarter
     int shading = 0;           // colour table index, 0 for none
-    QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
+    CellAlign align = CellAlign::Top;
     std::array<Border, 4> borders;
     Padding padding;
 };

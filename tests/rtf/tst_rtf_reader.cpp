@@ -301,10 +301,14 @@ private slots:
     void pictureKinds();
     void listLabels_data();
     void listLabels();
+    void listLabelFormats_data();
+    void listLabelFormats();
     void tabStops_data();
     void tabStops();
     void tabPositions_data();
     void tabPositions();
+    void nothingLeftOfTheView_data();
+    void nothingLeftOfTheView();
     void plainText_data();
     void plainText();
     void replacesContent();
@@ -445,6 +449,26 @@ void TestRtfReader::characterFormats_data()
                               << "12pt";
     QTest::newRow("small caps") << caps << "sc"
                                 << "smallcaps 12pt";
+    const QByteArray bothCaps = R"({\rtf1\caps\scaps both \scaps0 stillcaps \caps0 none})";
+    QTest::newRow("all caps win over small caps") << bothCaps << "both"
+                                                  << "caps 12pt";
+    QTest::newRow("small caps off leaves all caps") << bothCaps << "stillcaps"
+                                                    << "caps 12pt";
+    QTest::newRow("both off") << bothCaps << "none"
+                              << "12pt";
+    const QByteArray assoc =
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset128 MS Mincho;}{\f2 Times New Roman:frac=1&lnum;})"
+        R"({\f3 Nonexistent Face{\*\falt Liberation Serif};}})"
+        R"({\loch\af1\hich\af1\dbch\af1\loch\f0 latin }{\dbch\f1\'82\'a0 kana }{\f2 frac }{\f3 alt }})";
+    QTest::newRow("Latin text in the Latin font, East Asian after it") << assoc << "latin"
+                                                                       << "12pt Arial,MS Mincho";
+    QTest::newRow("East Asian bytes in the East Asian font's code page")
+        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho";
+    QTest::newRow("font name without Word's feature suffix") << assoc << "frac"
+                                                             << "12pt Times New Roman";
+    QTest::newRow("alternative family after the font's own")
+        << assoc << "alt"
+        << "12pt Nonexistent Face,Liberation Serif";
     const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
                              R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
     QTest::newRow("default font") << fonts << "deflt"
@@ -1013,7 +1037,7 @@ void TestRtfReader::listLabels_data()
         << "1.\ta\n1.a)\tb\n1.b)\tc\ni-\td\n2.\te\n2.a)\tf";
     QTest::newRow("bullet of the table, not the written fallback")
         << tables + R"({\listtext -\tab}\pard\ls2 x\par{\listtext -\tab}\pard\ls2 y})"
-        << "•\tx\n•\ty";
+        << "●\tx\n●\ty";
     QTest::newRow("start and follow") << tables + R"(\pard\ls3 a\par\pard\ls3 b})"
                                       << "III. a\nIV. b";
     QTest::newRow("override restarts at its own number")
@@ -1039,6 +1063,37 @@ void TestRtfReader::listLabels()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
+}
+
+void TestRtfReader::listLabelFormats_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected"); // the label's format
+
+    // List 1's level gives its labels 10 pt bold red; list 2's level gives none.
+    const QByteArray tables =
+        R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;})"
+        R"({\*\listtable{\list{\listlevel\levelnfc1{\leveltext\'02\'00.;}\b\fs20\cf1}\listid1})"
+        R"({\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}}\listid2}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid2\ls2}})";
+    QTest::newRow("the level's size, weight and colour") << tables + R"(\pard\ls1\fs36 Heading})"
+                                                         << "bold 10pt Arial fg#ff0000";
+    QTest::newRow("the paragraph's size where the level gives none")
+        << tables + R"(\pard\ls2\fs36 Heading})"
+        << "18pt Arial";
+    QTest::newRow("no underline or link from the first run")
+        << tables + R"(\pard\ls2{\field{\*\fldinst HYPERLINK "http://a.ru"}{\fldrslt\ul link}}})"
+        << "12pt Arial";
+}
+
+void TestRtfReader::listLabelFormats()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const auto doc = load(rtf);
+    QTextCursor label(doc.get());
+    label.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QCOMPARE(describe(label.charFormat()), expected);
 }
 
 void TestRtfReader::tabStops_data()
@@ -1095,6 +1150,43 @@ void TestRtfReader::tabPositions()
             found << text;
     }
     QCOMPARE(found, tabs);
+}
+
+void TestRtfReader::nothingLeftOfTheView_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("firstTab"); // from where the first line starts, if it has tabs
+
+    QTest::newRow("numbered heading hanging left of the margin")
+        << QByteArray("{\\rtf1\\fi-567\\li0 1.\\tab \\u1060?unctions and more words}") << "";
+    QTest::newRow("hanging less than the indent")
+        << QByteArray("{\\rtf1\\fi-720\\li360 1.\\tab item}") << "";
+    QTest::newRow("negative left indent") << QByteArray("{\\rtf1\\li-500 text}") << "";
+    QTest::newRow("negative indent, first line further in")
+        << QByteArray("{\\rtf1\\li-300\\fi600 text}") << "";
+    QTest::newRow("tab stop keeps its place")
+        << QByteArray("{\\rtf1\\fi-567\\li0\\tx567 1.\\tab heading}") << "37.8";
+    QTest::newRow("in a table cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx3000\\intbl\\fi-567 1. cell\\cell\\row}") << "";
+}
+
+void TestRtfReader::nothingLeftOfTheView()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, firstTab);
+    const auto doc = load(rtf);
+    doc->setTextWidth(300);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const qreal left = layout->blockBoundingRect(b).left();
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            QVERIFY2(left + line.x() >= 0, qPrintable(QString::number(left + line.x())));
+        }
+    }
+    const QList<QTextOption::Tab> tabs = doc->begin().blockFormat().tabPositions();
+    if (!firstTab.isEmpty())
+        QCOMPARE(QString::number(tabs.value(0).position), firstTab);
 }
 
 void TestRtfReader::plainText_data()
