@@ -339,8 +339,8 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
         return;
     Table &t = m_open.back();
     const RowDef &def = rowDef(level);
-    // Rows of a nested table are described after their cells.
-    if (level > 1 && t.row == 0 && t.grid.columnOf(0) < 0) {
+    // A first row described only after its cells, as a nested table's always is.
+    if (t.row == 0 && t.grid.columnOf(0) < 0) {
         t.grid.describeFirstRow(def);
         setColumnWidths(t);
     }

@@ -356,7 +356,7 @@ void TextSink::endRow(int level, const ParaState &)
         return;
     Table &t = m_open.back();
     const RowDef &def = m_tables.rowDef(level);
-    if (level > 1 && t.row == 0 && t.grid.columnOf(0) < 0)
+    if (t.row == 0 && t.grid.columnOf(0) < 0)
         t.grid.describeFirstRow(def);
     t.grid.endRow(def, t.row);
     t.rowOpen = false;

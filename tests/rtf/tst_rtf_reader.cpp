@@ -289,6 +289,7 @@ private slots:
     void mergedAndMissingCells();
     void tableCells_data();
     void tableCells();
+    void rowDescribedAfterItsCells();
     void emptyParagraphsBesideTables_data();
     void emptyParagraphsBesideTables();
     void nestedTables_data();
@@ -762,6 +763,17 @@ void TestRtfReader::tableCells()
     QCOMPARE(describeCell(table, cell.y(), cell.x()), described);
     QCOMPARE(table->columns(), columns);
     QCOMPARE(table->format().border(), 0.0);
+}
+
+void TestRtfReader::rowDescribedAfterItsCells()
+{
+    const auto doc = load(R"({\rtf1\pard\intbl a\cell b\cell\trowd\cellx1500\cellx4500\row})");
+    QTextTable *table = firstTable(*doc);
+    QVERIFY(table);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths[0].rawValue(), 100.0);
+    QCOMPARE(widths[1].rawValue(), 200.0);
 }
 
 void TestRtfReader::emptyParagraphsBesideTables_data()
