@@ -56,6 +56,7 @@ private:
     void newBlock(const CharState &chars);
     void flushRun(const ParaState &para);
     void setBlockFormat(const ParaState &para);
+    void joinSameStyle(const ParaState &para);
     void createTable(int level);
     void openRow(int level);
     int columnForCell(int level);
@@ -82,6 +83,9 @@ private:
     bool m_needBlock = false;
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
+    QTextBlock m_lastBlock; // the paragraph ended last, its style and \contextualspace
+    int m_lastStyle = 0;
+    bool m_lastContextual = false;
 
     std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;

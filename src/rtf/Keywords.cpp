@@ -65,6 +65,8 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"sect", Kw::Par},
             {"page", Kw::Page},
             {"pard", Kw::Pard},
+            {"s", Kw::Style},
+            {"contextualspace", Kw::ContextualSpace},
             {"ql", Kw::AlignLeft},
             {"qr", Kw::AlignRight},
             {"qc", Kw::AlignCenter},

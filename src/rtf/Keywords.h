@@ -117,6 +117,8 @@ enum class Kw : quint8
     NestingLevel,
     ListSelect,      // \ls
     ListLevelSelect, // \ilvl
+    Style,           // \s
+    ContextualSpace,
     // tables
     RowDefaults,
     CellRight,

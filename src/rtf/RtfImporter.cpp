@@ -901,6 +901,12 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     case Kw::ListLevelSelect:
         p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
         break;
+    case Kw::Style:
+        p.style = param;
+        break;
+    case Kw::ContextualSpace:
+        p.contextualSpace = on;
+        break;
     default:
         break;
     }

@@ -469,6 +469,10 @@ void TestRtfReader::paragraphs_data()
         << QByteArray(R"({\rtf1 a\qc\par b})") << QStringList{"center", "center"};
     QTest::newRow("group keeps paragraph format")
         << QByteArray(R"({\rtf1{\qc a\par}b})") << QStringList{"center", "left"};
+    QTest::newRow("no space between paragraphs of one style that ask for none")
+        << QByteArray(R"({\rtf1\s1\contextualspace\sb240\sa240 a\par b\par)"
+                      R"(\pard\s2\sb240\sa240 c\par\pard\s2\contextualspace\sb240\sa240 d\par})")
+        << QStringList{"left top=16", "left bottom=16", "left top=16 bottom=16", "left bottom=16"};
     QTest::newRow("page break") << QByteArray(R"({\rtf1 a\page b})")
                                 << QStringList{"left", "left page"};
 }
