@@ -119,6 +119,9 @@ enum class Kw : quint8
     ListLevelSelect, // \ilvl
     Style,           // \s
     ContextualSpace,
+    ParaBackground, // \cbpat
+    ParaPattern,    // \cfpat
+    ParaShading,    // \shading
     // tables
     RowDefaults,
     CellRight,
