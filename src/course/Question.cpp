@@ -1,0 +1,156 @@
+#include "course/Question.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace course {
+
+namespace {
+
+bool anyChecked(const Response &r)
+{
+    for (bool checked : r.checked)
+        if (checked)
+            return true;
+    return false;
+}
+
+bool checked(const Response &r, std::size_t i)
+{
+    return i < r.checked.size() && r.checked[i];
+}
+
+// Short answers match whatever the case, the spaces around and ё written as е.
+QString normalizedAnswer(const QString &text)
+{
+    QString out = text.trimmed().toLower();
+    out.replace(QChar(u'ё'), QChar(u'е'));
+    return out;
+}
+
+bool readNumber(const QString &typed, double *value)
+{
+    QString text = typed.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when none.
+int matchingOption(const Question &q, const QString &typed)
+{
+    if (q.kind == Kind::Short) {
+        const QString answer = normalizedAnswer(typed);
+        if (answer.isEmpty())
+            return -1;
+        for (std::size_t i = 0; i < q.options.size(); ++i)
+            if (normalizedAnswer(q.options[i].text) == answer)
+                return int(i);
+        return -1;
+    }
+    double value = 0;
+    if (!readNumber(typed, &value))
+        return -1;
+    for (std::size_t i = 0; i < q.options.size(); ++i) {
+        const Option &o = q.options[i];
+        // The slack keeps 0.1 + 0.2 within a tolerance of 0.3 - 0.1 and the like.
+        if (std::fabs(value - o.value) <= o.tolerance + 1e-9 * std::max(1.0, std::fabs(o.value)))
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+int Question::points() const
+{
+    switch (kind) {
+    case Kind::Skipped:
+        return 0;
+    case Kind::Multiple: {
+        int count = 0;
+        for (const Option &o : options)
+            count += o.right() ? 1 : 0;
+        return count;
+    }
+    default:
+        return 1;
+    }
+}
+
+int score(const Question &q, const Response &r)
+{
+    switch (q.kind) {
+    case Kind::Single:
+    case Kind::TrueFalse: {
+        if (!anyChecked(r))
+            return 0;
+        for (std::size_t i = 0; i < q.options.size(); ++i)
+            if (checked(r, i) && !q.options[i].right())
+                return 0;
+        return 1;
+    }
+    case Kind::Multiple: {
+        int points = 0;
+        for (std::size_t i = 0; i < q.options.size(); ++i) {
+            if (!checked(r, i))
+                continue;
+            if (!q.options[i].right())
+                return 0;
+            ++points;
+        }
+        return points;
+    }
+    case Kind::Short:
+    case Kind::Numerical: {
+        const int i = matchingOption(q, r.typed);
+        return i >= 0 && q.options[std::size_t(i)].right() ? 1 : 0;
+    }
+    case Kind::Skipped:
+        break;
+    }
+    return 0;
+}
+
+QString feedbackFor(const Question &q, const Response &r)
+{
+    if (q.kind == Kind::Skipped || score(q, r) == q.points())
+        return {};
+    QStringList parts;
+    if (q.kind == Kind::Short || q.kind == Kind::Numerical) {
+        const int i = matchingOption(q, r.typed);
+        if (i >= 0)
+            parts << q.options[std::size_t(i)].feedback;
+    } else {
+        for (std::size_t i = 0; i < q.options.size(); ++i)
+            if (checked(r, i))
+                parts << q.options[i].feedback;
+    }
+    parts << q.generalFeedback;
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Single:
+        return QStringLiteral("single");
+    case Kind::Multiple:
+        return QStringLiteral("multiple");
+    case Kind::TrueFalse:
+        return QStringLiteral("truefalse");
+    case Kind::Short:
+        return QStringLiteral("short");
+    case Kind::Numerical:
+        return QStringLiteral("numerical");
+    case Kind::Skipped:
+        break;
+    }
+    return QStringLiteral("skipped");
+}
+
+} // namespace course
