@@ -108,6 +108,13 @@ QStringView takeFormat(QStringView text, TextFormat *format)
     return trimmed.mid(end + 1);
 }
 
+// Feedback keeps no format of its own: tooltips tell rich text from plain by themselves.
+QString feedbackText(QStringView text)
+{
+    TextFormat ignored = TextFormat::Plain;
+    return revealed(takeFormat(text, &ignored));
+}
+
 // A leading `%50%` weight; answers without one keep `fallback`.
 QStringView takeWeight(QStringView answer, double fallback, double *weight)
 {
@@ -154,9 +161,9 @@ private:
     void problem(qsizetype offset, const QString &message, bool blocking);
     void skip(const QString &why);
     void malformed(qsizetype offset, const QString &message);
-    void readChoices(QStringView answers, qsizetype offset);
+    void readChoices(QStringView answers);
     void readTrueFalse(QStringView answers);
-    void readShort(QStringView answers, qsizetype offset);
+    void readShort(QStringView answers);
     bool readNumerical(QStringView answers, qsizetype offset);
     Option option(QStringView answer, double weight);
     void checkAnswers(qsizetype offset);
@@ -165,6 +172,7 @@ private:
     const std::vector<std::pair<qsizetype, int>> m_lines; // where each line starts in m_text
     GiftFile &m_file;
     Question m_question;
+    int m_emptyAnswers = 0;
 };
 
 int BlockReader::lineAt(qsizetype offset) const
@@ -202,7 +210,7 @@ Option BlockReader::option(QStringView answer, double weight)
     o.weight = weight;
     const qsizetype hash = answer.indexOf(u'#');
     if (hash > 0) {
-        o.feedback = revealed(answer.mid(hash + 1));
+        o.feedback = feedbackText(answer.mid(hash + 1));
         answer = answer.left(hash);
     }
     o.format = m_question.format;
@@ -210,7 +218,7 @@ Option BlockReader::option(QStringView answer, double weight)
     return o;
 }
 
-void BlockReader::readChoices(QStringView answers, qsizetype offset)
+void BlockReader::readChoices(QStringView answers)
 {
     m_question.kind = answers.contains(u'=') ? Kind::Single : Kind::Multiple;
     for (QStringView part : splitAnswers(answers, u"~=")) {
@@ -221,7 +229,7 @@ void BlockReader::readChoices(QStringView answers, qsizetype offset)
             part = takeWeight(part.startsWith(u'~') ? part.mid(1).trimmed() : part, 0, &weight);
         Option o = option(part, weight);
         if (o.text.isEmpty())
-            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+            ++m_emptyAnswers;
         else
             m_question.options.push_back(std::move(o));
     }
@@ -231,9 +239,9 @@ void BlockReader::readTrueFalse(QStringView answers)
 {
     const QList<QStringView> parts = answers.split(u'#');
     const bool isTrue = parts[0].trimmed().toString().toUpper().startsWith(u'T');
-    const QString wrongFeedback = parts.size() > 1 ? revealed(parts[1]) : QString();
+    const QString wrongFeedback = parts.size() > 1 ? feedbackText(parts[1]) : QString();
     const QString rightFeedback =
-        parts.size() > 2 ? revealed(answers.mid(parts[0].size() + parts[1].size() + 2))
+        parts.size() > 2 ? feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2))
                          : QString();
     m_question.kind = Kind::TrueFalse;
     m_question.options.resize(2);
@@ -246,7 +254,7 @@ void BlockReader::readTrueFalse(QStringView answers)
     (isTrue ? no : yes).feedback = wrongFeedback;
 }
 
-void BlockReader::readShort(QStringView answers, qsizetype offset)
+void BlockReader::readShort(QStringView answers)
 {
     m_question.kind = Kind::Short;
     for (QStringView part : splitAnswers(answers, u"=")) {
@@ -254,7 +262,7 @@ void BlockReader::readShort(QStringView answers, qsizetype offset)
         part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
         Option o = option(part, weight);
         if (o.text.isEmpty())
-            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+            ++m_emptyAnswers;
         else
             m_question.options.push_back(std::move(o));
     }
@@ -300,8 +308,8 @@ bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
     if (!otherFeedback.isEmpty() && !m_question.options.empty()) {
         Option any;
         any.tolerance = HUGE_VAL;
-        any.feedback = revealed(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1)
-                                                                : otherFeedback);
+        any.feedback = feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1)
+                                                                    : otherFeedback);
         m_question.options.push_back(std::move(any));
     }
     return true;
@@ -313,6 +321,8 @@ void BlockReader::checkAnswers(qsizetype offset)
         malformed(offset, QStringLiteral("Нет ни одного ответа"));
         return;
     }
+    if (m_emptyAnswers > 0)
+        problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
     const auto right = std::count_if(m_question.options.begin(), m_question.options.end(),
                                      [](const Option &o) { return o.right(); });
     if (right == 0)
@@ -356,7 +366,7 @@ void BlockReader::read()
         QStringView answers = body.mid(open + 1, close - open - 1);
         const qsizetype general = answers.lastIndexOf(QLatin1String("####"));
         if (general >= 0) {
-            m_question.generalFeedback = revealed(answers.mid(general + 4));
+            m_question.generalFeedback = feedbackText(answers.mid(general + 4));
             answers = answers.left(general);
         }
         answers = answers.trimmed();
@@ -369,14 +379,14 @@ void BlockReader::read()
             if (readNumerical(answers, answersAt))
                 checkAnswers(answersAt);
         } else if (answers.contains(u'~')) {
-            readChoices(answers, answersAt);
+            readChoices(answers);
             checkAnswers(answersAt);
         } else if (answers.contains(u'=') && answers.contains(QLatin1String("->"))) {
             skip(QStringLiteral("matching"));
         } else if (trueFalse.contains(word, Qt::CaseInsensitive)) {
             readTrueFalse(answers);
         } else {
-            readShort(answers, answersAt);
+            readShort(answers);
             checkAnswers(answersAt);
         }
         if (m_question.kind != Kind::Skipped && m_question.text.isEmpty())
