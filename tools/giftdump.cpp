@@ -55,9 +55,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
         return 1;
     }
-    QByteArray out;
-    for (const course::Question &q : course::readGift(bytes).questions)
-        out += line(q);
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    for (const course::Question &q : course::readGift(bytes).questions) {
+        const QByteArray out = line(q);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    }
     return 0;
 }

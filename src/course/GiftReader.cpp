@@ -31,11 +31,9 @@ QString revealed(QStringView text)
     return out;
 }
 
-// One line of the file with its escapes hidden and `\n` made a line break.
-QString hideEscapes(QStringView line)
+// Appends one line of the file with its escapes hidden and `\n` made a line break.
+void appendHidingEscapes(QStringView line, QString &out)
 {
-    QString out;
-    out.reserve(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
         if (c.unicode() >= kHiddenFirst && c.unicode() <= kHiddenLast) {
@@ -52,7 +50,6 @@ QString hideEscapes(QStringView line)
         }
         out += c;
     }
-    return out;
 }
 
 QString decode(QByteArrayView bytes, bool *cp1251)
@@ -149,8 +146,9 @@ std::vector<QStringView> splitAnswers(QStringView answers, QStringView markers)
 class BlockReader
 {
 public:
-    BlockReader(QString text, std::vector<std::pair<qsizetype, int>> lines, GiftFile &file)
-        : m_text(std::move(text)), m_lines(std::move(lines)), m_file(file)
+    BlockReader(const QString &text, const std::vector<std::pair<qsizetype, int>> &lines,
+                GiftFile &file)
+        : m_text(text), m_lines(lines), m_file(file)
     {
     }
 
@@ -168,8 +166,8 @@ private:
     Option option(QStringView answer, double weight);
     void checkAnswers(qsizetype offset);
 
-    const QString m_text;
-    const std::vector<std::pair<qsizetype, int>> m_lines; // where each line starts in m_text
+    const QString &m_text;
+    const std::vector<std::pair<qsizetype, int>> &m_lines; // where each line starts in m_text
     GiftFile &m_file;
     Question m_question;
     int m_emptyAnswers = 0;
@@ -417,8 +415,8 @@ GiftFile readGift(QByteArrayView bytes)
     std::vector<std::pair<qsizetype, int>> lines;
     auto flush = [&] {
         if (!lines.empty())
-            BlockReader(std::move(block), std::move(lines), file).read();
-        block.clear();
+            BlockReader(block, lines, file).read();
+        block.resize(0); // keeps the room for the next question
         lines.clear();
     };
     int number = 0;
@@ -435,7 +433,7 @@ GiftFile readGift(QByteArrayView bytes)
             if (!block.isEmpty())
                 block += u'\n';
             lines.emplace_back(block.size(), number);
-            block += hideEscapes(line);
+            appendHidingEscapes(line, block);
         }
         // CR LF, LF and a lone CR each end one line.
         lineStart = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n'
