@@ -28,9 +28,9 @@ QByteArray line(const course::Question &q)
     QByteArray out = "{\"line\": " + QByteArray::number(q.line) +
                      ", \"kind\": " + json(course::kindName(q.kind)) +
                      ", \"title\": " + json(q.title) + ", \"text\": " + json(q.text) +
-                     ", \"options\": [" + options + "], \"points\": " +
-                     QByteArray::number(q.points()) + ", \"feedback\": " +
-                     json(q.generalFeedback);
+                     ", \"options\": [" + options +
+                     "], \"points\": " + QByteArray::number(q.points()) +
+                     ", \"feedback\": " + json(q.generalFeedback);
     if (q.kind == course::Kind::Skipped)
         out += ", \"why\": " + json(q.why);
     return out + "}\n";

@@ -191,8 +191,9 @@ void BlockReader::skip(const QString &why)
     m_question.why = why;
     m_question.options.clear();
     if (why != u"malformed")
-        problem(0, QStringLiteral("Вопрос пропущен: программа не задаёт вопросы вида «%1»")
-                       .arg(kindInRussian(why)),
+        problem(0,
+                QStringLiteral("Вопрос пропущен: программа не задаёт вопросы вида «%1»")
+                    .arg(kindInRussian(why)),
                 false);
 }
 
@@ -306,8 +307,8 @@ bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
     if (!otherFeedback.isEmpty() && !m_question.options.empty()) {
         Option any;
         any.tolerance = HUGE_VAL;
-        any.feedback = feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1)
-                                                                    : otherFeedback);
+        any.feedback =
+            feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1) : otherFeedback);
         m_question.options.push_back(std::move(any));
     }
     return true;
@@ -326,8 +327,8 @@ void BlockReader::checkAnswers(qsizetype offset)
     if (right == 0)
         problem(offset, QStringLiteral("Нет ни одного верного ответа"), true);
     else if (right > 1 && m_question.kind == Kind::Single)
-        problem(offset,
-                QStringLiteral("Несколько верных ответов: засчитывается любой из них"), false);
+        problem(offset, QStringLiteral("Несколько верных ответов: засчитывается любой из них"),
+                false);
 }
 
 void BlockReader::read()
@@ -342,7 +343,8 @@ void BlockReader::read()
             problem(bodyStart, QStringLiteral("Название вопроса не закрыто знаками «::»"), false);
             bodyStart += 2;
         } else {
-            m_question.title = revealed(QStringView(m_text).mid(bodyStart + 2, end - bodyStart - 2));
+            m_question.title =
+                revealed(QStringView(m_text).mid(bodyStart + 2, end - bodyStart - 2));
             bodyStart = end + 2;
         }
     }
@@ -436,9 +438,8 @@ GiftFile readGift(QByteArrayView bytes)
             appendHidingEscapes(line, block);
         }
         // CR LF, LF and a lone CR each end one line.
-        lineStart = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n'
-                               ? 2
-                               : 1);
+        lineStart =
+            end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
     }
     flush();
     const bool anyTaken = std::any_of(file.questions.begin(), file.questions.end(),

@@ -61,7 +61,8 @@ bool matchesShort(const QString &accepted, const QString &typed)
         .hasMatch();
 }
 
-// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when none.
+// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when
+// none.
 int matchingOption(const Question &q, const QString &typed)
 {
     if (q.kind == Kind::Short) {

@@ -56,11 +56,12 @@ void TestGiftDump::prints_data()
     QTest::addColumn<QByteArray>("gift");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("single") << QByteArray("::Т1:: Столица? {=Москва ~Тверь ####Урок 1}")
-                            << R"({"line": 1, "kind": "single", "title": "Т1", "text": "Столица?", )"
-                               R"("options": [{"text": "Москва", "right": true}, {"text": )"
-                               R"("Тверь", "right": false}], "points": 1, "feedback": "Урок 1"})"
-                               "\n";
+    QTest::newRow("single")
+        << QByteArray("::Т1:: Столица? {=Москва ~Тверь ####Урок 1}")
+        << R"({"line": 1, "kind": "single", "title": "Т1", "text": "Столица?", )"
+           R"("options": [{"text": "Москва", "right": true}, {"text": )"
+           R"("Тверь", "right": false}], "points": 1, "feedback": "Урок 1"})"
+           "\n";
     QTest::newRow("multiple") << QByteArray("\n\nЧто? {~%50%a ~%50%b ~c}")
                               << R"({"line": 3, "kind": "multiple", "title": "", "text": "Что?", )"
                                  R"("options": [{"text": "a", "right": true}, {"text": "b", )"

@@ -109,10 +109,9 @@ void TestScoring::score_data()
     QTest::newRow("short, wildcard") << QByteArray("Кто? {=*ёж*}") << "морской ёжик" << 1;
     QTest::newRow("short, wildcard misses") << QByteArray("Кто? {=*ёж*}") << "заяц" << 0;
     QTest::newRow("short, star escaped") << QByteArray("Что? {=a\\*b}") << "a*b" << 1;
-    QTest::newRow("short, escaped star is no wildcard") << QByteArray("Что? {=a\\*b}") << "axb"
-                                                        << 0;
-    QTest::newRow("short, regex characters are plain") << QByteArray("Что? {=a.b}") << "axb"
-                                                       << 0;
+    QTest::newRow("short, escaped star is no wildcard")
+        << QByteArray("Что? {=a\\*b}") << "axb" << 0;
+    QTest::newRow("short, regex characters are plain") << QByteArray("Что? {=a.b}") << "axb" << 0;
 
     const QByteArray pi = "Пи? {#3.14:0.01}";
     QTest::newRow("numerical, exact") << pi << "3.14" << 1;
@@ -124,16 +123,16 @@ void TestScoring::score_data()
     QTest::newRow("numerical, spaces") << pi << " 3.14 " << 1;
     QTest::newRow("numerical, not a number") << pi << "пи" << 0;
     QTest::newRow("numerical, empty") << pi << "" << 0;
-    QTest::newRow("numerical, comma in the answer") << QByteArray("Пи? {#3,14:0,01}") << "3.14"
-                                                    << 1;
+    QTest::newRow("numerical, comma in the answer")
+        << QByteArray("Пи? {#3,14:0,01}") << "3.14" << 1;
     QTest::newRow("numerical, exact only") << QByteArray("Год? {#1822}") << "1822" << 1;
     QTest::newRow("numerical, exact only, off") << QByteArray("Год? {#1822}") << "1823" << 0;
     QTest::newRow("numerical, range inside") << QByteArray("Число? {#1..2}") << "1.2" << 1;
     QTest::newRow("numerical, range end") << QByteArray("Число? {#1..2}") << "2" << 1;
     QTest::newRow("numerical, range outside") << QByteArray("Число? {#1..2}") << "2.1" << 0;
     QTest::newRow("numerical, second answer") << QByteArray("Сколько? {#=5 =%50%6}") << "6" << 1;
-    QTest::newRow("numerical, zero-weight answer") << QByteArray("Сколько? {#=5 =%0%6}") << "6"
-                                                   << 0;
+    QTest::newRow("numerical, zero-weight answer")
+        << QByteArray("Сколько? {#=5 =%0%6}") << "6" << 0;
     QTest::newRow("numerical, other number with feedback")
         << QByteArray("Сколько? {#3:2~#мимо}") << "10" << 0;
 
@@ -156,30 +155,46 @@ void TestScoring::feedbackFor_data()
     QTest::addColumn<QString>("feedback");
 
     const QByteArray single = "Что? {~a#не a =b#верно ~c ####См. урок 2}";
-    QTest::newRow("single, right") << single << "010" << "";
-    QTest::newRow("single, wrong") << single << "100" << "не a\nСм. урок 2";
-    QTest::newRow("single, wrong without its own") << single << "001" << "См. урок 2";
-    QTest::newRow("single, nothing chosen") << single << "000" << "См. урок 2";
-    QTest::newRow("no feedback at all") << QByteArray("Что? {~a =b}") << "10" << "";
+    QTest::newRow("single, right") << single << "010"
+                                   << "";
+    QTest::newRow("single, wrong") << single << "100"
+                                   << "не a\nСм. урок 2";
+    QTest::newRow("single, wrong without its own") << single << "001"
+                                                   << "См. урок 2";
+    QTest::newRow("single, nothing chosen") << single << "000"
+                                            << "См. урок 2";
+    QTest::newRow("no feedback at all") << QByteArray("Что? {~a =b}") << "10"
+                                        << "";
 
     const QByteArray tf = "Земля плоская? {F#Нет, круглая.#Правильно.####Урок 1}";
-    QTest::newRow("false, right") << tf << "01" << "";
-    QTest::newRow("false, wrong") << tf << "10" << "Нет, круглая.\nУрок 1";
+    QTest::newRow("false, right") << tf << "01"
+                                  << "";
+    QTest::newRow("false, wrong") << tf << "10"
+                                  << "Нет, круглая.\nУрок 1";
 
     const QByteArray multiple = "Что? {~%50%a#да, a ~%50%b#да, b ~%-100%c#не c}";
-    QTest::newRow("multiple, all right") << multiple << "110" << "";
-    QTest::newRow("multiple, a wrong box") << multiple << "101" << "да, a\nне c";
-    QTest::newRow("multiple, not all right ones") << multiple << "010" << "да, b";
+    QTest::newRow("multiple, all right") << multiple << "110"
+                                         << "";
+    QTest::newRow("multiple, a wrong box") << multiple << "101"
+                                           << "да, a\nне c";
+    QTest::newRow("multiple, not all right ones") << multiple << "010"
+                                                  << "да, b";
 
     const QByteArray word = "Кто? {=никто#да =%0%кто-то#нет, никто ####Урок 3}";
-    QTest::newRow("short, right") << word << "Никто" << "";
-    QTest::newRow("short, a known wrong answer") << word << "кто-то" << "нет, никто\nУрок 3";
-    QTest::newRow("short, an unknown answer") << word << "всякий" << "Урок 3";
+    QTest::newRow("short, right") << word << "Никто"
+                                  << "";
+    QTest::newRow("short, a known wrong answer") << word << "кто-то"
+                                                 << "нет, никто\nУрок 3";
+    QTest::newRow("short, an unknown answer") << word << "всякий"
+                                              << "Урок 3";
 
     const QByteArray number = "Сколько? {#3:2#точно~#Совсем не так}";
-    QTest::newRow("numerical, right") << number << "4" << "";
-    QTest::newRow("numerical, any other") << number << "10" << "Совсем не так";
-    QTest::newRow("numerical, not a number") << number << "три" << "";
+    QTest::newRow("numerical, right") << number << "4"
+                                      << "";
+    QTest::newRow("numerical, any other") << number << "10"
+                                          << "Совсем не так";
+    QTest::newRow("numerical, not a number") << number << "три"
+                                             << "";
 }
 
 void TestScoring::feedbackFor()
