@@ -75,15 +75,6 @@ QString kindInRussian(const QString &why)
     return QStringLiteral("описание без ответов");
 }
 
-bool readNumber(QStringView text, double *value)
-{
-    QString number = text.trimmed().toString();
-    number.replace(u',', u'.');
-    bool ok = false;
-    *value = number.toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
-
 // A leading `[html]`, `[markdown]`, `[plain]` or `[moodle]`; any other bracket is text.
 QStringView takeFormat(QStringView text, TextFormat *format)
 {
