@@ -146,6 +146,29 @@ void DocumentBuilder::ensurePosition(int level, const CharState &chars)
     enterCell(level, chars);
 }
 
+// A word processor leaves out the space between paragraphs of one style that ask for it.
+void DocumentBuilder::joinSameStyle(const ParaState &para)
+{
+    const QTextBlock block = m_cursor.block();
+    const QTextBlock previous = block.previous();
+    if (previous.isValid() && previous == m_lastBlock && para.style == m_lastStyle &&
+        QTextCursor(previous).currentFrame() == m_cursor.currentFrame()) {
+        if (para.contextualSpace) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setTopMargin(0);
+            m_cursor.setBlockFormat(format);
+        }
+        if (m_lastContextual) {
+            QTextBlockFormat format = previous.blockFormat();
+            format.setBottomMargin(0);
+            QTextCursor(previous).setBlockFormat(format);
+        }
+    }
+    m_lastBlock = block;
+    m_lastStyle = para.style;
+    m_lastContextual = para.contextualSpace;
+}
+
 void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
 {
     ensurePosition(para.nesting, chars);
@@ -154,6 +177,7 @@ void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para
     if (m_afterTable && !m_blockHasContent)
         newBlock(chars);
     setBlockFormat(para);
+    joinSameStyle(para);
     m_needBlock = true;
     m_blockHasContent = false;
     m_pageBreakBefore = pageBreak;

@@ -58,6 +58,7 @@ private:
     void newBlock(const CharState &chars);
     void flushRun(const ParaState &para);
     void setBlockFormat(const ParaState &para);
+    void joinSameStyle(const ParaState &para);
     void createTable(int level);
     void openRow(int level);
     void placeRow(Table &t, const RowDef &def);
@@ -87,6 +88,9 @@ private:
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
     bool m_afterTable = false; // the cursor is in the paragraph right after a table
+    QTextBlock m_lastBlock; // the paragraph ended last, its style and \contextualspace
+    int m_lastStyle = 0;
+    bool m_lastContextual = false;
 
     std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;

@@ -93,6 +93,22 @@ QColor Formats::color(int index) const
     return rgb ? QColor(rgb->red, rgb->green, rgb->blue) : QColor();
 }
 
+// A shaded paragraph shows its pattern colour (black when automatic) over its background
+// (white when automatic), blended in the pattern's share.
+QColor Formats::paragraphShading(const ParaState &p) const
+{
+    const QColor background = color(p.background);
+    if (p.shading == 0)
+        return background;
+    const QColor base = background.isValid() ? background : QColor(Qt::white);
+    const QColor pattern = color(p.pattern).isValid() ? color(p.pattern) : QColor(Qt::black);
+    const auto mix = [share = p.shading / 10000.0](int under, int over) {
+        return qRound(under + (over - under) * share);
+    };
+    return QColor(mix(base.red(), pattern.red()), mix(base.green(), pattern.green()),
+                  mix(base.blue(), pattern.blue()));
+}
+
 QTextCharFormat::VerticalAlignment Formats::verticalAlignment(CellAlign align)
 {
     switch (align) {
@@ -162,6 +178,8 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
     b.setTopMargin(twipsToPixels(p.before));
     b.setBottomMargin(twipsToPixels(p.after));
     setTabs(b, p);
+    if (const QColor shading = paragraphShading(p); shading.isValid())
+        b.setBackground(shading);
     if (p.lineSpacing > 0 && p.lineMultiple)
         b.setLineHeight(p.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
     else if (p.lineSpacing > 0)

@@ -34,6 +34,7 @@ public:
 
 private:
     void setTabs(QTextBlockFormat &format, const ParaState &p) const;
+    QColor paragraphShading(const ParaState &p) const;
 
     const FontTable &m_fonts;
     const ColorTable &m_colors;

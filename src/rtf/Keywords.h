@@ -117,6 +117,11 @@ enum class Kw : quint8
     NestingLevel,
     ListSelect,      // \ls
     ListLevelSelect, // \ilvl
+    Style,           // \s
+    ContextualSpace,
+    ParaBackground, // \cbpat
+    ParaPattern,    // \cfpat
+    ParaShading,    // \shading
     // tables
     RowDefaults,
     CellRight,

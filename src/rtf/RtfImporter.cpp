@@ -904,6 +904,21 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     case Kw::ListLevelSelect:
         p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
         break;
+    case Kw::Style:
+        p.style = param;
+        break;
+    case Kw::ContextualSpace:
+        p.contextualSpace = on;
+        break;
+    case Kw::ParaBackground:
+        p.background = param;
+        break;
+    case Kw::ParaPattern:
+        p.pattern = param;
+        break;
+    case Kw::ParaShading:
+        p.shading = std::clamp(param, 0, 10000);
+        break;
     default:
         break;
     }

@@ -91,9 +91,14 @@ struct ParaState
     int after = 0;
     int lineSpacing = 0;
     bool lineMultiple = false;
-    int nesting = 0;   // table nesting level, 0 outside tables
-    int list = 0;      // \ls: the list override the paragraph belongs to, 0 for none
-    int listLevel = 0; // \ilvl
+    int nesting = 0;              // table nesting level, 0 outside tables
+    int list = 0;                 // \ls: the list override the paragraph belongs to, 0 for none
+    int listLevel = 0;            // \ilvl
+    int style = 0;                // \s
+    bool contextualSpace = false; // no space between this and paragraphs of its style
+    int background = 0;           // colour table indexes of the shading's background and pattern
+    int pattern = 0;
+    int shading = 0; // the pattern's share of the shading, in hundredths of a per cent
     TabStop::Kind nextTabKind = TabStop::Left;
     quint8 tabCount = 0;
     std::array<TabStop, kMaxTabStops> tabs;

@@ -99,6 +99,8 @@ QString describe(const QTextBlockFormat &f)
         parts << QString("line=%1").arg(f.lineHeight());
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         parts << "page";
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        parts << "bg" + f.background().color().name();
     return parts.join(u' ');
 }
 
@@ -523,6 +525,15 @@ void TestRtfReader::paragraphs_data()
         << QByteArray(R"({\rtf1 a\qc\par b})") << QStringList{"center", "center"};
     QTest::newRow("group keeps paragraph format")
         << QByteArray(R"({\rtf1{\qc a\par}b})") << QStringList{"center", "left"};
+    QTest::newRow("no space between paragraphs of one style that ask for none")
+        << QByteArray(R"({\rtf1\s1\contextualspace\sb240\sa240 a\par b\par)"
+                      R"(\pard\s2\sb240\sa240 c\par\pard\s2\contextualspace\sb240\sa240 d\par})")
+        << QStringList{"left top=16", "left bottom=16", "left top=16 bottom=16", "left bottom=16"};
+    QTest::newRow("shading")
+        << QByteArray(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+                      R"(\cbpat1 background\par\pard\shading2500 grey\par)"
+                      R"(\pard\cbpat1\cfpat2\shading5000 mixed\par\pard plain\par})")
+        << QStringList{"left bg#ff0000", "left bg#bfbfbf", "left bg#800080", "left"};
     QTest::newRow("page break") << QByteArray(R"({\rtf1 a\page b})")
                                 << QStringList{"left", "left page"};
 }
