@@ -158,7 +158,10 @@ private slots:
         // The view hands links to the desktop as the main window does.
         connect(m_view, &TRichEdit::urlClicked, this,
                 [](const QString &link, Qt::MouseButton) { ShellOpen(link); });
-        setUrlOpener([this](const QUrl &url) { m_opened << url; });
+        setUrlOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
     }
     void cleanupTestCase()
     {
