@@ -77,17 +77,17 @@ QImage LessonPictures::image(QTextDocument &doc, const QTextImageFormat &format,
         return resourceImage(doc, QUrl(name));
     if (const auto found = m_decoded.constFind(name); found != m_decoded.cend())
         return found->image;
-    m_decoded.insert(name, Decoded{false, {}, position});
+    const bool sized = format.hasProperty(QTextFormat::ImageWidth) &&
+                       format.hasProperty(QTextFormat::ImageHeight);
+    m_decoded.insert(name, Decoded{false, {}, position, sized});
     ++m_loading;
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     const qreal screen = app ? app->devicePixelRatio() : 1.0;
     const qreal ratio = std::max(2.0, screen);
     // A bitmap far finer than the picture is ever drawn comes back scaled, so that scaling
     // it for the view does not hold up the window; twice the size leaves room for zoom.
-    const QSize finest = format.hasProperty(QTextFormat::ImageWidth) &&
-                                 format.hasProperty(QTextFormat::ImageHeight)
-                             ? (QSizeF(format.width(), format.height()) * ratio * 2).toSize()
-                             : QSize();
+    const QSize finest =
+        sized ? (QSizeF(format.width(), format.height()) * ratio * 2).toSize() : QSize();
     QtConcurrent::run(&pool(),
                       [decode = pictures->decoder(name, screen), finest] {
                           const QImage decoded = decode();
@@ -97,7 +97,12 @@ QImage LessonPictures::image(QTextDocument &doc, const QTextImageFormat &format,
                           return decoded.scaled(finest, Qt::KeepAspectRatio,
                                                 Qt::SmoothTransformation);
                       })
-        .then(this, [this, name](const QImage &decoded) { finished(name, decoded); });
+        .then(this, [this, name](const QImage &decoded) {
+            // A job done before this is reached would run here, inside a paint: it waits for
+            // the event loop instead.
+            QMetaObject::invokeMethod(
+                this, [this, name, decoded] { finished(name, decoded); }, Qt::QueuedConnection);
+        });
     return {};
 }
 
@@ -109,8 +114,11 @@ void LessonPictures::finished(const QString &name, const QImage &image)
     found->ready = true;
     found->image = image;
     --m_loading;
-    // Laid out again: a picture whose document gives no size takes its own.
-    m_doc.markContentsDirty(found->position, 1);
+    // Drawn again; laid out again only when the document gives it no size, so it takes its own.
+    if (found->sized)
+        emit m_doc.documentLayout()->update();
+    else
+        m_doc.markContentsDirty(found->position, 1);
     emit pictureReady();
 }
 

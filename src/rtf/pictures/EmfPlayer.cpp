@@ -569,6 +569,8 @@ QImage playEmf(QByteArrayView data, QSize pixels, PictureBudget &budget)
                                                       pixels.height() / frame.height()));
         canvas.resizeObjects(handles);
         EmfPlayer(in, canvas).play();
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }

@@ -126,17 +126,20 @@ bool GdiCanvas::charge(qint64 cost)
 {
     m_cost += cost;
     m_untaken += cost;
-    if (m_cost > m_budget || (m_untaken >= kCostBatch && !m_document.takePixels(m_untaken)))
-        m_exhausted = true;
-    else if (m_untaken >= kCostBatch)
+    if (m_untaken >= kCostBatch) {
+        if (!m_document.takePixels(m_untaken))
+            m_documentSpent = true;
         m_untaken = 0;
+    }
+    if (m_cost > m_budget || m_documentSpent)
+        m_exhausted = true;
     return !m_exhausted;
 }
 
 bool GdiCanvas::playRecord()
 {
     if (++m_records % kRecordBatch == 0 && !m_document.takeRecords(kRecordBatch))
-        m_exhausted = true;
+        m_documentSpent = m_exhausted = true;
     return !m_exhausted;
 }
 

@@ -99,6 +99,8 @@ public:
     bool charge(qint64 cost);
     // Counts one record played against the document's budget; false once it is spent.
     bool playRecord();
+    // The document's budget ran out while drawing: the picture is left out, not shown in part.
+    bool documentSpent() const { return m_documentSpent; }
 
     // Mapping.
     void setMapMode(int mode);
@@ -235,6 +237,7 @@ private:
     PictureBudget &m_document;
     qint64 m_untaken = 0; // cost not yet taken from the document's budget
     qint64 m_records = 0;
+    bool m_documentSpent = false;
     bool m_exhausted = false;
 };
 

@@ -492,6 +492,8 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size, Pictu
         }
         canvas.resizeObjects(objects);
         WmfPlayer(in, canvas).play(first);
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }
