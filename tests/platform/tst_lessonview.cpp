@@ -3,9 +3,11 @@
 #include "platform/LessonPictures.h"
 #include "platform/LinkOpener.h"
 #include "platform/RichEdit.h"
+#include "rtf/DocumentPictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QPointer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -58,6 +60,17 @@ QByteArray picture(int width, int height, int goalWidth, int goalHeight)
     return "{\\pict\\pngblip\\picw" + QByteArray::number(width) + "\\pich" +
            QByteArray::number(height) + "\\picwgoal" + QByteArray::number(goalWidth * 15) +
            "\\pichgoal" + QByteArray::number(goalHeight * 15) + ' ' + png.toHex() + "}";
+}
+
+// Whether any pixel of `area` is darker than a light grey.
+bool inked(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 230)
+                return true;
+    return false;
 }
 
 QByteArray paragraphs(int count)
@@ -113,11 +126,49 @@ private:
         m_view->LoadFromFile(path);
     }
 
+    // The viewport drawn once its pictures are decoded (the first drawing starts that).
+    QImage renderWhenDecoded(int ratio = 1)
+    {
+        QImage shot(m_view->viewport()->size() * ratio, QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::red);
+        m_view->viewport()->render(&shot);
+        const LessonPictures *pictures = LessonPictures::of(*m_view->document());
+        if (!pictures || pictures->loading() == 0)
+            return shot;
+        if (!QTest::qWaitFor([pictures] { return pictures->loading() == 0; }))
+            qWarning("pictures still loading");
+        shot.fill(Qt::red);
+        m_view->viewport()->render(&shot);
+        return shot;
+    }
+
     // The room the view gives a table or picture at the top level.
     qreal usableWidth() const
     {
         const QTextDocument *doc = m_view->document();
         return doc->textWidth() - 2 * doc->rootFrame()->frameFormat().margin();
+    }
+
+    // Where the lesson's first picture is drawn in the viewport: it stands on the baseline.
+    QRect pictureRect() const
+    {
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(m_view->pictures().first());
+        const QTextBlock block = cursor.block();
+        const int at = cursor.positionInBlock();
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        const QPointF origin =
+            m_view->document()->documentLayout()->blockBoundingRect(block).topLeft() -
+            QPointF(0, m_view->verticalScrollBar()->value());
+        // The character format before a position is that of the picture just before it.
+        cursor.setPosition(m_view->pictures().first() + 1);
+        const QTextImageFormat format = cursor.charFormat().toImageFormat();
+        const qreal width = line.cursorToX(at + 1) - line.cursorToX(at);
+        const qreal height = format.height() * width / format.width();
+        return QRectF(origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - height),
+                      QSizeF(width, height))
+            .toRect();
     }
 
     QPoint pointAt(int position) const
@@ -337,10 +388,7 @@ private slots:
         QFETCH(int, ratio);
         QFETCH(int, pixelWidth);
         load(picture(pixelWidth, pixelWidth / 2, 60, 30) + "\\par ");
-        QImage shot(m_view->viewport()->size() * ratio, QImage::Format_RGB32);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::red);
-        m_view->viewport()->render(&shot);
+        const QImage shot = renderWhenDecoded(ratio);
 
         QTextCursor cursor(m_view->document());
         cursor.setPosition(m_view->pictures().first());
@@ -357,6 +405,63 @@ private slots:
             alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
         }
         QCOMPARE(alternations, 50 * ratio);
+    }
+
+    // Pictures are decoded off the window's thread: the first drawing shows the text, with an
+    // empty frame of the picture's goal size in its place, and the picture follows.
+    void textIsShownBeforePictures_data()
+    {
+        QTest::addColumn<QByteArray>("pictureRtf");
+        QTest::addColumn<bool>("decodable");
+        QTest::newRow("png") << picture(40, 20, 80, 40) << true;
+        // Declares 32768 × 1024 run-length pixels and holds none of them.
+        const QByteArray bomb = QByteArray::fromHex(
+            "28000000008000000004000001000800010000000000000000000000000000000100000000000000"
+            "ffffff000001");
+        QTest::newRow("bitmap declaring more than its data holds")
+            << "{\\pict\\dibitmap0\\picwgoal1200\\pichgoal600 " + bomb.toHex() + "}" << false;
+    }
+    void textIsShownBeforePictures()
+    {
+        QFETCH(QByteArray, pictureRtf);
+        QFETCH(bool, decodable);
+        load("Before " + pictureRtf + " after\\par ");
+        const QRect place = pictureRect();
+        QCOMPARE(place.size(), QSize(80, 40));
+
+        QImage first(m_view->viewport()->size(), QImage::Format_RGB32);
+        m_view->viewport()->render(&first);
+        const LessonPictures *pictures = LessonPictures::of(*m_view->document());
+        QVERIFY(pictures);
+        QCOMPARE(pictures->loading(), 1);
+        // The text is there; the frame is drawn at the picture's edge and its inside is empty.
+        QTextCursor text(m_view->document());
+        text.setPosition(1);
+        QVERIFY(inked(first, m_view->cursorRect(text).adjusted(-8, 0, 0, 0)));
+        QVERIFY(inked(first, QRect(place.left(), place.top(), place.width(), 1)));
+        QVERIFY(!inked(first, place.adjusted(4, 4, -4, -4)));
+
+        const QImage later = renderWhenDecoded();
+        QCOMPARE(pictureRect(), place);
+        QCOMPARE(inked(later, place.adjusted(4, 4, -4, -4)), decodable);
+    }
+
+    // A lesson replaced while its pictures are still being decoded: the old lesson's work
+    // stops and the new lesson's pictures come through.
+    void replacedLessonStopsItsPictures()
+    {
+        QByteArray many;
+        for (int i = 0; i < 20; ++i)
+            many += picture(400, 200, 80, 40);
+        load(many + "\\par ");
+        QImage shot(m_view->viewport()->size(), QImage::Format_RGB32);
+        m_view->viewport()->render(&shot);
+        QPointer<rtf::DocumentPictures> old = rtf::DocumentPictures::of(*m_view->document());
+        QVERIFY(old);
+        load(picture(40, 20, 80, 40) + "\\par ");
+        QVERIFY(!old);
+        const QImage later = renderWhenDecoded();
+        QVERIFY(inked(later, pictureRect().adjusted(4, 4, -4, -4)));
     }
 
     void bookmarkLinksScrollWithoutTheDesktop_data()
