@@ -323,7 +323,6 @@ void TCategoryButtons::setCategory(const QString &caption, TColor color, std::ve
     m_items = std::move(items);
     m_hot = -1;
     m_model.clear();
-    m_model.setHorizontalHeaderLabels({caption});
     auto *category = new QStandardItem(caption);
     // Only entries can be selected; the category is reached for its expand button alone.
     category->setFlags(Qt::ItemIsEnabled);
