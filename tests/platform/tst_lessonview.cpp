@@ -7,10 +7,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
-#include <QPointer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -221,6 +221,7 @@ private slots:
     }
     void init()
     {
+        m_view->ZoomReset();
         m_opened.clear();
         m_view->setFixedSize(527, 400);
     }
@@ -405,6 +406,58 @@ private slots:
             alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
         }
         QCOMPARE(alternations, 50 * ratio);
+    }
+
+    // Zoom enlarges pictures with the text, within the view's width, drawn from the finer
+    // pixels a picture holds.
+    void zoomScalesPictures_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("goalWidth");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("width"); // 0: the view's whole width
+        QTest::newRow("200 %, stored at twice its goal size") << 10 << 60 << 120 << 120;
+        QTest::newRow("150 %") << 5 << 60 << 120 << 90;
+        QTest::newRow("100 %") << 0 << 60 << 120 << 60;
+        QTest::newRow("80 %") << -2 << 60 << 120 << 48;
+        QTest::newRow("200 %, wide") << 10 << 400 << 400 << 0;
+    }
+    void zoomScalesPictures()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, goalWidth);
+        QFETCH(int, pixelWidth);
+        QFETCH(int, width);
+        load(picture(pixelWidth, pixelWidth / 2, goalWidth, goalWidth / 2) + "\\par " +
+             paragraphs(3));
+        for (int i = 0; i < std::abs(steps); ++i)
+            steps > 0 ? m_view->ZoomIn() : m_view->ZoomOut();
+        const QImage shot = renderWhenDecoded();
+
+        const QRect place = pictureRect();
+        if (width == 0) {
+            QVERIFY2(place.width() <= usableWidth() && place.width() >= usableWidth() - 1,
+                     qPrintable(QString::number(place.width())));
+        } else {
+            QCOMPARE(place.width(), width);
+        }
+        QVERIFY(qAbs(place.height() - place.width() / 2) <= 1);
+        QCOMPARE(m_view->horizontalScrollBar()->maximum(), 0);
+        if (width != pixelWidth)
+            return;
+        // Drawn pixel for stored pixel, inside its edges: each black or white, neighbours
+        // alternating as the stored pixels do.
+        int alternations = 0;
+        const int y = place.center().y();
+        const int from = place.left() + 2;
+        const int to = place.right() - 2;
+        for (int x = from; x < to; ++x) {
+            const QRgb here = shot.pixel(x, y) & 0xffffff;
+            QVERIFY2(here == 0 || here == 0xffffff,
+                     qPrintable(QStringLiteral("grey %1 at %2").arg(here, 6, 16).arg(x)));
+            alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
+        }
+        QCOMPARE(alternations, to - from);
     }
 
     // Pictures are decoded off the window's thread: the first drawing shows the text, with an
