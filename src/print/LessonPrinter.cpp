@@ -19,6 +19,7 @@
 namespace {
 
 constexpr double kHeaderFontPoints = 9;
+constexpr double kLayoutDpi = 96;     // the resolution of the lesson's lengths in pixels
 constexpr double kPictureRoom = 0.95; // of a page, leaving room for the line around a picture
 
 // Picture sizes are screen pixels, which Qt's image handler scales by the screen's resolution.
@@ -50,6 +51,24 @@ void fitPictures(QTextDocument &document, QSizeF page, double deviceDpi)
                                QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
         }
+    }
+}
+
+// Qt lays out a paragraph's margins and first-line indent in the paint device's own
+// pixels, which on a printer are a small fraction of the screen's, so lists lost their
+// indents on paper: they are given here in the printer's pixels.
+void scaleParagraphMargins(QTextDocument &document, double scale)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(format.leftMargin() * scale);
+        format.setRightMargin(format.rightMargin() * scale);
+        format.setTopMargin(format.topMargin() * scale);
+        format.setBottomMargin(format.bottomMargin() * scale);
+        format.setTextIndent(format.textIndent() * scale);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
     }
 }
 
@@ -103,6 +122,7 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
     document->documentLayout()->setPaintDevice(&printer);
     document->setDocumentMargin(0);
     fitPictures(*document, body.size(), printer.logicalDpiY());
+    scaleParagraphMargins(*document, printer.logicalDpiX() / kLayoutDpi);
     document->setPageSize(body.size());
     const int pages = document->pageCount();
 

@@ -659,6 +659,92 @@ private slots:
         QVERIFY(live || clicks.isEmpty());
     }
 
+    // Each link is a child of the view with its text, its address and a press that follows
+    // it as a click does: a web address goes to the desktop, a bookmark scrolls the view.
+    void linksAreChildrenAScreenReaderFollows()
+    {
+        load("Intro " + hyperlink("\"https://example.com/a\"", "first link") + " and " +
+             hyperlink("\\\\l \"far\"", "to the end") + "\\par " + paragraphs(60) +
+             "{\\*\\bkmkstart far}Far{\\*\\bkmkend far}\\par ");
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(m_view);
+        QList<QAccessibleInterface *> links;
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface *child = view->child(i); child->role() == QAccessible::Link) {
+                QCOMPARE(view->indexOfChild(child), i);
+                QCOMPARE(child->parent(), view);
+                links << child;
+            }
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(links[0]->text(QAccessible::Name), QStringLiteral("first link"));
+        QCOMPARE(links[0]->text(QAccessible::Description), QStringLiteral("https://example.com/a"));
+        QCOMPARE(links[1]->text(QAccessible::Name), QStringLiteral("to the end"));
+        QCOMPARE(links[1]->text(QAccessible::Description), QStringLiteral("#far"));
+        auto *hyperlink = static_cast<QAccessibleHyperlinkInterface *>(
+            links[0]->interface_cast(QAccessible::HyperlinkInterface));
+        QVERIFY(hyperlink);
+        QCOMPARE(hyperlink->anchorTarget(), QStringLiteral("https://example.com/a"));
+        QCOMPARE(view->textInterface()->text(hyperlink->startIndex(), hyperlink->endIndex()),
+                 QStringLiteral("first link"));
+
+        // Where the link is drawn: the point at its middle is the link to the view as well.
+        const QRect drawn = links[0]->rect();
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(view->childAt(drawn.center().x(), drawn.center().y()), links[0]);
+        QCOMPARE(m_view->anchorAt(m_view->viewport()->mapFromGlobal(drawn.center())),
+                 QStringLiteral("https://example.com/a"));
+
+        QVERIFY(links[0]->actionInterface());
+        QCOMPARE(links[0]->actionInterface()->actionNames().value(0),
+                 QAccessibleActionInterface::pressAction());
+        links[0]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+        QCOMPARE(m_view->verticalScrollBar()->value(), 0);
+        links[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_view->verticalScrollBar()->value() > 0);
+    }
+
+    // A character is reported where its glyph is drawn, also on a line that hangs left of
+    // its paragraph's indent or out of the view.
+    void charactersAreReportedWhereDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("indents");
+        QTest::newRow("hanging out of the view") << QByteArray("\\li0\\fi-600 ");
+        QTest::newRow("hanging within its indent") << QByteArray("\\li1200\\fi-600 ");
+        QTest::newRow("indented") << QByteArray("\\li600 ");
+    }
+    void charactersAreReportedWhereDrawn()
+    {
+        QFETCH(QByteArray, indents);
+        load("\\pard" + indents + "Wide " + paragraphs(1) + "\\par ");
+        // The document drawn with room on its left for what hangs out of the view.
+        constexpr int kRoom = 100;
+        QImage drawn(m_view->viewport()->width() + 2 * kRoom, 100, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.translate(kRoom, 0);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_view->document()->documentLayout()->draw(&painter, context);
+        }
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(m_view)->textInterface();
+        const QRect global = text->characterRect(0);
+        const QRect reported =
+            QRect(m_view->viewport()->mapFromGlobal(global.topLeft()), global.size())
+                .translated(kRoom, 0);
+        QVERIFY(reported.width() > 2);
+        // The "W" is inside the place reported and nothing is drawn left of it on its line.
+        QVERIFY(inked(drawn, reported));
+        QVERIFY(!inked(drawn, QRect(0, reported.top(), reported.left() - 1, reported.height())));
+        const QRect second = text->characterRect(1).translated(
+            kRoom - m_view->viewport()->mapToGlobal(QPoint()).x(), 0);
+        QVERIFY2(
+            qAbs(second.left() - (reported.right() + 1)) <= 1,
+            qPrintable(QStringLiteral("%1 after %2").arg(second.left()).arg(reported.right())));
+    }
+
     void picturesHaveNamesAScreenReaderSays()
     {
         load("Intro\\par " + picture(20, 10, 80, 40) + "\\par Middle " + picture(20, 10, 40, 20) +
