@@ -77,8 +77,8 @@ QImage LessonPictures::image(QTextDocument &doc, const QTextImageFormat &format,
         return resourceImage(doc, QUrl(name));
     if (const auto found = m_decoded.constFind(name); found != m_decoded.cend())
         return found->image;
-    const bool sized = format.hasProperty(QTextFormat::ImageWidth) &&
-                       format.hasProperty(QTextFormat::ImageHeight);
+    const bool sized =
+        format.hasProperty(QTextFormat::ImageWidth) && format.hasProperty(QTextFormat::ImageHeight);
     m_decoded.insert(name, Decoded{false, {}, position, sized});
     ++m_loading;
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -88,21 +88,18 @@ QImage LessonPictures::image(QTextDocument &doc, const QTextImageFormat &format,
     // it for the view does not hold up the window; twice the size leaves room for zoom.
     const QSize finest =
         sized ? (QSizeF(format.width(), format.height()) * ratio * 2).toSize() : QSize();
-    QtConcurrent::run(&pool(),
-                      [decode = pictures->decoder(name, screen), finest] {
-                          const QImage decoded = decode();
-                          if (finest.isEmpty() || (decoded.width() <= finest.width() &&
-                                                   decoded.height() <= finest.height()))
-                              return decoded;
-                          return decoded.scaled(finest, Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation);
-                      })
-        .then(this, [this, name](const QImage &decoded) {
-            // A job done before this is reached would run here, inside a paint: it waits for
-            // the event loop instead.
-            QMetaObject::invokeMethod(
-                this, [this, name, decoded] { finished(name, decoded); }, Qt::QueuedConnection);
-        });
+    QtConcurrent::run(&pool(), [decode = pictures->decoder(name, screen), finest] {
+        const QImage decoded = decode();
+        if (finest.isEmpty() ||
+            (decoded.width() <= finest.width() && decoded.height() <= finest.height()))
+            return decoded;
+        return decoded.scaled(finest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }).then(this, [this, name](const QImage &decoded) {
+        // A job done before this is reached would run here, inside a paint: it waits for
+        // the event loop instead.
+        QMetaObject::invokeMethod(
+            this, [this, name, decoded] { finished(name, decoded); }, Qt::QueuedConnection);
+    });
     return {};
 }
 

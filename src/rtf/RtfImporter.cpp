@@ -4,12 +4,12 @@
 #include "rtf/CodePage.h"
 #include "rtf/ColorTable.h"
 #include "rtf/DocumentBuilder.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/Fields.h"
 #include "rtf/FontTable.h"
 #include "rtf/Formats.h"
 #include "rtf/Keywords.h"
 #include "rtf/ListTables.h"
-#include "rtf/DocumentPictures.h"
 #include "rtf/PictureReader.h"
 #include "rtf/RtfState.h"
 #include "rtf/RtfTokenizer.h"
@@ -89,8 +89,7 @@ public:
     Importer(QTextDocument &doc, QByteArrayView bytes)
         : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
           m_formats(m_fonts, m_colors, m_fields),
-          m_builder(doc, m_formats, bytes.size() / 8 + 1024),
-          m_pictures(new DocumentPictures(doc))
+          m_builder(doc, m_formats, bytes.size() / 8 + 1024), m_pictures(new DocumentPictures(doc))
     {
         m_stack.emplace_back();
     }

@@ -7,10 +7,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
-#include <QPointer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
