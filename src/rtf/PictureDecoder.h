@@ -3,8 +3,9 @@
 #include "rtf/pictures/PictureBudget.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
+
+class QImage;
 
 namespace rtf {
 
