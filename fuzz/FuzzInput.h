@@ -12,15 +12,18 @@ namespace rtf::fuzz {
 
 // What the fuzzer does with one input, shared with the regression test that replays its
 // findings: inputs not already RTF are read as RTF content too, and the result is laid out
-// as the lesson view would, pictures included.
+// as the lesson view would, pictures included; the text path reads it too.
 inline void readInput(QByteArrayView input)
 {
     QTextDocument doc;
     if (input.startsWith("{\\rtf")) {
         rtf::read(doc, input);
+        rtf::readText(input);
     } else {
         rtf::read(doc, input);
-        rtf::read(doc, QByteArray("{\\rtf1 ").append(input));
+        const QByteArray rtf = QByteArray("{\\rtf1 ").append(input);
+        rtf::read(doc, rtf);
+        rtf::readText(rtf);
     }
     doc.setTextWidth(500);
     doc.documentLayout()->documentSize();

@@ -40,7 +40,7 @@ private:
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
-                   .count();
+            .count();
     }
     static std::atomic<long long> &started()
     {

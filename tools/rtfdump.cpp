@@ -1,8 +1,30 @@
-#include "rtf/RtfReader.h"
+#include "rtf/TextReader.h"
 
-#include <QTextDocument>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// The document with its formatting needs Qt Gui, which the text alone does not: rtfhtml,
+// beside this program, prints it.
+int printHtml(int argc, char **argv, const char *path)
+{
+    QCoreApplication app(argc, argv);
+    QProcess html;
+    html.setProcessChannelMode(QProcess::ForwardedChannels);
+    html.start(QDir(QCoreApplication::applicationDirPath()).filePath("rtfhtml"),
+               {QString::fromLocal8Bit(path)});
+    if (!html.waitForFinished(-1) || html.exitStatus() != QProcess::NormalExit) {
+        std::fputs("rtfdump: rtfhtml did not run\n", stderr);
+        return 1;
+    }
+    return html.exitCode();
+}
+
+} // namespace
 
 // rtfdump [--html] FILE: prints what the reader makes of FILE, one paragraph per line.
 int main(int argc, char **argv)
@@ -19,15 +41,15 @@ int main(int argc, char **argv)
         std::fputs("usage: rtfdump [--html] FILE\n", stderr);
         return 2;
     }
-    QTextDocument doc;
+    if (html)
+        return printHtml(argc, argv, path);
+    QString text;
     try {
-        rtf::loadFile(doc, QString::fromLocal8Bit(path));
+        text = rtf::loadText(QString::fromLocal8Bit(path));
     } catch (const rtf::ReadError &error) {
         std::fprintf(stderr, "rtfdump: %s\n", error.what());
         return 1;
     }
-    QString text =
-        html ? doc.toHtml() : doc.toPlainText().remove(QChar::ObjectReplacementCharacter);
     if (!text.endsWith(u'\n'))
         text += u'\n';
     const QByteArray out = text.toUtf8();

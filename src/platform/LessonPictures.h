@@ -51,7 +51,7 @@ private:
     {
         bool ready = false;
         QImage image;
-        int position = 0; // where the picture was first asked for, laid out again when ready
+        int position = 0;   // where the picture was first asked for, laid out again when ready
         bool sized = false; // the document gives its size
     };
     QTextDocument &m_doc;

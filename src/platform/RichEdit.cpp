@@ -2,9 +2,9 @@
 
 #include "platform/LessonAccessible.h"
 #include "platform/LessonPictures.h"
-#include "rtf/DocumentPictures.h"
 #include "platform/LinkOpener.h"
 #include "platform/TextZoom.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/RtfReader.h"
 
 #include <QAccessible>

@@ -25,13 +25,15 @@ void ColorTable::text(QByteArrayView text)
         if (c != ';')
             continue;
         // An entry with no colour words is the automatic colour.
-        m_colors.push_back(m_set ? QColor(m_red, m_green, m_blue) : QColor());
+        m_colors.push_back(
+            m_set ? std::optional<Rgb>(Rgb{quint8(m_red), quint8(m_green), quint8(m_blue)})
+                  : std::nullopt);
         m_red = m_green = m_blue = 0;
         m_set = false;
     }
 }
 
-QColor ColorTable::color(int index) const
+std::optional<Rgb> ColorTable::color(int index) const
 {
     if (index <= 0 || size_t(index) >= m_colors.size())
         return {};

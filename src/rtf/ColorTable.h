@@ -3,10 +3,17 @@
 #include "rtf/Keywords.h"
 
 #include <QByteArrayView>
-#include <QColor>
+#include <optional>
 #include <vector>
 
 namespace rtf {
+
+struct Rgb
+{
+    quint8 red = 0;
+    quint8 green = 0;
+    quint8 blue = 0;
+};
 
 // The \colortbl destination and the colours it defines.
 class ColorTable
@@ -15,11 +22,11 @@ public:
     void clear();
     void word(Kw kw, int param);
     void text(QByteArrayView text);
-    // An invalid colour for 0 (automatic) and for indexes the table lacks.
-    QColor color(int index) const;
+    // None for 0 (automatic) and for indexes the table lacks.
+    std::optional<Rgb> color(int index) const;
 
 private:
-    std::vector<QColor> m_colors;
+    std::vector<std::optional<Rgb>> m_colors;
     int m_red = 0;
     int m_green = 0;
     int m_blue = 0;

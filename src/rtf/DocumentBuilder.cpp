@@ -1,6 +1,6 @@
 #include "rtf/DocumentBuilder.h"
 
-#include "rtf/Formats.h"
+#include "rtf/DocumentPictures.h"
 
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -8,20 +8,11 @@
 
 namespace rtf {
 
-namespace {
-
-constexpr int kMaxRowBatch = 1024;
-constexpr int kMaxParagraphRuns = 2000;
-constexpr qsizetype kMaxParagraphChars = 20000;
-constexpr int kMaxMergesPerTable = 256; // each merge makes Qt recompute the whole table
-// Qt lays a nested table out again for each pass over its parent: the cost grows
-// exponentially with depth, so deeper levels share the deepest table.
-constexpr int kMaxTableDepth = 5;
-
-} // namespace
-
-DocumentBuilder::DocumentBuilder(QTextDocument &doc, const Formats &formats, qint64 cellBudget)
-    : m_doc(doc), m_cursor(&doc), m_formats(formats), m_cellBudget(cellBudget)
+DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
+                                 qint64 cellBudget)
+    : m_doc(doc), m_cursor(&doc), m_tables(tables),
+      m_formats(tables.fonts, tables.colors, tables.fields),
+      m_pictures(new DocumentPictures(doc)), m_cellBudget(cellBudget)
 {
     m_cursor.beginEditBlock();
 }
@@ -44,13 +35,30 @@ void DocumentBuilder::nameNextRun(const QStringList &names, const ParaState &par
     m_runAnchorNames = names;
 }
 
-void DocumentBuilder::insertImage(const QTextImageFormat &format, const CharState &chars,
-                                  const ParaState &para)
+void DocumentBuilder::insertPicture(Picture picture, const CharState &chars, const ParaState &para)
 {
+    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
+    QTextImageFormat format;
+    format.setName(name);
+    if (const QSizeF size = picture.size(); !size.isEmpty()) {
+        format.setWidth(size.width());
+        format.setHeight(size.height());
+    }
+    if (!picture.description.isEmpty())
+        format.setProperty(QTextFormat::ImageAltText, picture.description);
+    m_pictures->add(name, std::move(picture));
     ensurePosition(para.nesting, chars);
     flushRun(para);
     m_cursor.insertImage(format);
     m_blockHasContent = true;
+}
+
+void DocumentBuilder::setDefaultTab(int twips)
+{
+    m_formats.setDefaultTab(twips);
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(twipsToPixels(twips));
+    m_doc.setDefaultTextOption(option);
 }
 
 void DocumentBuilder::setBlockFormat(const ParaState &para)
@@ -113,8 +121,8 @@ void DocumentBuilder::newBlock(const CharState &chars)
 void DocumentBuilder::ensurePosition(int level, const CharState &chars)
 {
     level = std::clamp(level, 0, kMaxTableDepth);
-    if (int(m_tables.size()) > level) {
-        while (int(m_tables.size()) > level)
+    if (int(m_open.size()) > level) {
+        while (int(m_open.size()) > level)
             leaveTable();
         if (level == 0)
             return;
@@ -124,12 +132,12 @@ void DocumentBuilder::ensurePosition(int level, const CharState &chars)
             newBlock(chars);
         return;
     }
-    while (int(m_tables.size()) < level) {
-        if (!m_tables.empty()) {
+    while (int(m_open.size()) < level) {
+        if (!m_open.empty()) {
             m_needBlock = false; // the nested table makes the paragraph break itself
-            enterCell(int(m_tables.size()), chars);
+            enterCell(int(m_open.size()), chars);
         }
-        createTable(int(m_tables.size()) + 1);
+        createTable(int(m_open.size()) + 1);
     }
     enterCell(level, chars);
 }
@@ -148,12 +156,12 @@ void DocumentBuilder::finish(const ParaState &para)
 {
     if (!m_run.isEmpty()) {
         flushRun(para);
-        if (m_tables.empty())
+        if (m_open.empty())
             setBlockFormat(para);
-    } else if (m_blockHasContent && m_tables.empty()) {
+    } else if (m_blockHasContent && m_open.empty()) {
         setBlockFormat(para);
     }
-    for (Table &t : m_tables)
+    for (Table &t : m_open)
         trimTable(t);
     m_cursor.endEditBlock();
 }
@@ -179,13 +187,13 @@ void DocumentBuilder::createTable(int level)
     t.rowOpen = true;
     t.vmergeStart.assign(size_t(columns), -1);
     m_cellBudget -= columns;
-    m_tables.push_back(std::move(t));
+    m_open.push_back(std::move(t));
     setColumnWidths(level);
 }
 
 void DocumentBuilder::setColumnWidths(int level)
 {
-    QTextTable *table = m_tables[size_t(level - 1)].table;
+    QTextTable *table = m_open[size_t(level - 1)].table;
     const std::vector<CellDef> &cells = rowDef(level).cells;
     const int columns = table->columns();
     QList<QTextLength> widths(columns, QTextLength());
@@ -206,7 +214,7 @@ void DocumentBuilder::openRow(int level)
     // Qt recomputes a table's grid on each change, so rows are added in growing batches and
     // the spare ones dropped when the table ends (removing rows is slow too, hence the cap).
     // Once the cell budget is spent, further rows reuse the last one.
-    Table &t = m_tables[size_t(level - 1)];
+    Table &t = m_open[size_t(level - 1)];
     const int columns = t.table->columns();
     if (t.usedRows == t.table->rows() && m_cellBudget >= columns) {
         const int batch = int(
@@ -229,7 +237,7 @@ void DocumentBuilder::openRow(int level)
 
 int DocumentBuilder::columnForCell(int level)
 {
-    Table &t = m_tables[size_t(level - 1)];
+    Table &t = m_open[size_t(level - 1)];
     const int columns = t.table->columns();
     if (t.cell >= columns && columns < kMaxColumns && m_cellBudget >= t.table->rows()) {
         t.table->appendColumns(1);
@@ -242,7 +250,7 @@ int DocumentBuilder::columnForCell(int level)
 
 void DocumentBuilder::enterCell(int level, const CharState &chars)
 {
-    Table &t = m_tables[size_t(level - 1)];
+    Table &t = m_open[size_t(level - 1)];
     if (!t.rowOpen)
         openRow(level);
     if (!t.cellEntered) {
@@ -265,7 +273,7 @@ void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState
     ensurePosition(level, chars);
     flushRun(para);
     setBlockFormat(para);
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     t.cell = std::min(t.cell + 1, kMaxColumns);
     t.cellEntered = false;
     m_needBlock = false;
@@ -276,11 +284,11 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
 {
     flushRun(para);
     level = std::clamp(level, 1, kMaxTableDepth);
-    while (int(m_tables.size()) > level)
+    while (int(m_open.size()) > level)
         leaveTable();
-    if (int(m_tables.size()) < level || !m_tables.back().rowOpen)
+    if (int(m_open.size()) < level || !m_open.back().rowOpen)
         return;
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     const std::vector<CellDef> &defs = rowDef(level).cells;
     // Rows of a nested table are described after their cells.
     if (level > 1 && t.row == 0)
@@ -289,13 +297,13 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
     for (int c = 0; c < cells; ++c) {
         const CellDef &def = defs[size_t(c)];
         const QColor shading = m_formats.color(def.shading);
-        if (!shading.isValid() && def.align == QTextCharFormat::AlignTop)
+        if (!shading.isValid() && def.align == CellAlign::Top)
             continue;
         QTextTableCell cell = t.table->cellAt(t.row, c);
         QTextTableCellFormat format = cell.format().toTableCellFormat();
         if (shading.isValid())
             format.setBackground(shading);
-        format.setVerticalAlignment(def.align);
+        format.setVerticalAlignment(Formats::verticalAlignment(def.align));
         cell.setFormat(format);
     }
     for (int c = 0; c < cells; ++c) {
@@ -331,10 +339,10 @@ void DocumentBuilder::trimTable(Table &t)
 
 void DocumentBuilder::leaveTable()
 {
-    Table &t = m_tables.back();
+    Table &t = m_open.back();
     trimTable(t);
     m_cursor.setPosition(t.table->lastPosition() + 1);
-    m_tables.pop_back();
+    m_open.pop_back();
     m_needBlock = false;
     m_blockHasContent = false;
 }

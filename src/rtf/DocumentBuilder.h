@@ -1,41 +1,40 @@
 #pragma once
 
-#include "rtf/RtfState.h"
+#include "rtf/Formats.h"
+#include "rtf/Output.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <memory>
 #include <vector>
 
 class QTextDocument;
-class QTextImageFormat;
 class QTextTable;
 
 namespace rtf {
 
-class Formats;
+class DocumentPictures;
 
 // Builds the document from what the parser reads: runs of text, paragraphs, tables (nested
-// as deep as the text asks) and pictures. Levels count tables: 0 is the body, 1 a table, 2 a
-// table in one of its cells, and so on.
-class DocumentBuilder
+// as deep as the text asks) and pictures, named "rtfimg:N" among the document's pictures.
+class DocumentBuilder : public Output
 {
 public:
-    DocumentBuilder(QTextDocument &doc, const Formats &formats, qint64 cellBudget);
+    DocumentBuilder(QTextDocument &doc, const DocumentTables &tables, qint64 cellBudget);
 
-    void appendText(QStringView text, const CharState &chars, const ParaState &para);
-    // The bookmarks name the run that follows.
-    void nameNextRun(const QStringList &names, const ParaState &para);
-    void insertImage(const QTextImageFormat &format, const CharState &chars, const ParaState &para);
-    void endParagraph(const CharState &chars, const ParaState &para, bool pageBreak);
-    void endCell(int level, const CharState &chars, const ParaState &para);
-    void endRow(int level, const ParaState &para);
-    void finish(const ParaState &para);
-    // The definition rows of the table at level take: 1 for the outer table, 2 for any nested.
-    RowDef &rowDef(int level) { return m_rowDefs[level > 1 ? 1 : 0]; }
-    // Nothing has been written to the paragraph being built yet.
-    bool atParagraphStart() const { return m_run.isEmpty() && !m_blockHasContent; }
+    void appendText(QStringView text, const CharState &chars, const ParaState &para) override;
+    void nameNextRun(const QStringList &names, const ParaState &para) override;
+    void insertPicture(Picture picture, const CharState &chars, const ParaState &para) override;
+    void endParagraph(const CharState &chars, const ParaState &para, bool pageBreak) override;
+    void endCell(int level, const CharState &chars, const ParaState &para) override;
+    void endRow(int level, const ParaState &para) override;
+    void setDefaultTab(int twips) override;
+    void finish(const ParaState &para) override;
+    bool atParagraphStart() const override { return m_run.isEmpty() && !m_blockHasContent; }
+    bool needsPictureData() const override { return true; }
 
 private:
     struct Table
@@ -62,9 +61,15 @@ private:
     void leaveTable();
     void trimTable(Table &t);
 
+    // The definition rows of the table at level take: 1 for the outer table, 2 for any nested.
+    const RowDef &rowDef(int level) const { return m_tables.rowDef(level); }
+
     QTextDocument &m_doc;
     QTextCursor m_cursor;
-    const Formats &m_formats;
+    const DocumentTables &m_tables;
+    Formats m_formats;
+    DocumentPictures *m_pictures; // owned by the document
+    int m_pictureCount = 0;
 
     QString m_run;
     CharState m_runChars;
@@ -76,8 +81,7 @@ private:
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
 
-    std::vector<Table> m_tables; // the innermost last
-    RowDef m_rowDefs[2];
+    std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;
 };
 

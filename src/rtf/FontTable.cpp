@@ -13,7 +13,7 @@ void FontTable::word(Kw kw, int param)
         m_number = std::max(0, param);
         m_charset = -1;
         m_codePage = 0;
-        m_hint = QFont::AnyStyle;
+        m_kind = Font::Any;
         break;
     case Kw::FontCharset:
         m_charset = param;
@@ -22,19 +22,19 @@ void FontTable::word(Kw kw, int param)
         m_codePage = param;
         break;
     case Kw::FontRoman:
-        m_hint = QFont::Serif;
+        m_kind = Font::Roman;
         break;
     case Kw::FontSwiss:
-        m_hint = QFont::SansSerif;
+        m_kind = Font::Swiss;
         break;
     case Kw::FontModern:
-        m_hint = QFont::TypeWriter;
+        m_kind = Font::Modern;
         break;
     case Kw::FontScript:
-        m_hint = QFont::Cursive;
+        m_kind = Font::Script;
         break;
     case Kw::FontDecor:
-        m_hint = QFont::Decorative;
+        m_kind = Font::Decor;
         break;
     default:
         break;
@@ -66,7 +66,7 @@ void FontTable::commit()
             m_charset == 0 && isMacCodePage(m_docCodePage) ? 0 : codePageOfCharset(m_charset);
         m_decoders.decode(charsetPage ? charsetPage : m_docCodePage, m_name, font.family);
         font.family = font.family.trimmed();
-        font.hint = m_hint;
+        font.kind = m_kind;
         if (m_charset == 2)
             font.codePage = font.family.compare(u"Symbol", Qt::CaseInsensitive) == 0
                                 ? kSymbolCodePage

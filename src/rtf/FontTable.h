@@ -4,7 +4,6 @@
 #include "rtf/Keywords.h"
 
 #include <QByteArray>
-#include <QFont>
 #include <QHash>
 #include <QString>
 #include <limits>
@@ -13,9 +12,19 @@ namespace rtf {
 
 struct Font
 {
+    // The family's kind, for a stand-in when the family is missing.
+    enum Kind : quint8
+    {
+        Any,
+        Roman,
+        Swiss,
+        Modern,
+        Script,
+        Decor,
+    };
     QString family;
-    QFont::StyleHint hint = QFont::AnyStyle; // for a stand-in when the family is missing
-    int codePage = 0;                        // 0: the document's code page
+    Kind kind = Any;
+    int codePage = 0; // 0: the document's code page
 };
 
 // The \fonttbl destination, the document's code page and default font, and the code page
@@ -50,7 +59,7 @@ private:
     int m_number = -1; // the entry being read
     int m_charset = -1;
     int m_codePage = 0;
-    QFont::StyleHint m_hint = QFont::AnyStyle;
+    Font::Kind m_kind = Font::Any;
     QByteArray m_name;
 };
 

@@ -11,6 +11,9 @@ class ColorTable;
 class Fields;
 class FontTable;
 
+// Makes the format a link to href, drawn as a word processor draws links: blue, underlined.
+void markAsLink(QTextCharFormat &format, const QString &href);
+
 // Turns the character and paragraph properties of RTF into Qt's formats.
 class Formats
 {
@@ -23,6 +26,7 @@ public:
     QTextCharFormat charFormat(const CharState &s) const;
     QTextBlockFormat blockFormat(const ParaState &p) const;
     QColor color(int index) const;
+    static QTextCharFormat::VerticalAlignment verticalAlignment(CellAlign align);
     void setDefaultTab(int twips) { m_defaultTab = twips; }
 
 private:

@@ -71,8 +71,7 @@ QImage decodePicture(const PictureData &picture, QSize pixels, PictureBudget &bu
     switch (picture.kind) {
     case PictureData::Png:
     case PictureData::Jpeg:
-        return compressed(picture.data, picture.kind == PictureData::Png ? "PNG" : "JPEG",
-                          budget);
+        return compressed(picture.data, picture.kind == PictureData::Png ? "PNG" : "JPEG", budget);
     case PictureData::Wmf:
     case PictureData::Emf:
         return metafile(picture, pixels, budget);

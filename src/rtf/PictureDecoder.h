@@ -3,8 +3,9 @@
 #include "rtf/pictures/PictureBudget.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
+
+class QImage;
 
 namespace rtf {
 
@@ -16,10 +17,10 @@ struct PictureData
         Unknown,
         Png,
         Jpeg,
-        Wmf, // \wmetafile: a Windows metafile without its placeable header
-        Emf, // \emfblip
-        Dib, // \dibitmap: a BITMAPINFO followed by the bits
-        Ddb, // \wbitmap: bare device-dependent bits described by the fields below
+        Wmf,     // \wmetafile: a Windows metafile without its placeable header
+        Emf,     // \emfblip
+        Dib,     // \dibitmap: a BITMAPINFO followed by the bits
+        Ddb,     // \wbitmap: bare device-dependent bits described by the fields below
         MacPict, // \macpict: a QuickDraw picture without its 512-byte file header
     };
     Kind kind = Unknown;

@@ -93,11 +93,18 @@ void PictureReader::word(Kw kw, int param)
 // Hex is kept as written: copying it costs a fraction of decoding it, which waits for a draw.
 void PictureReader::text(QByteArrayView hex)
 {
-    m_picture.hex.append(hex);
+    if (m_keepData)
+        m_picture.hex.append(hex);
+    else
+        m_picture.dataLeftOut |= !hex.isEmpty();
 }
 
 void PictureReader::binary(QByteArrayView bytes)
 {
+    if (!m_keepData) {
+        m_picture.dataLeftOut |= !bytes.isEmpty();
+        return;
+    }
     m_picture.decodeHex();
     m_picture.data.data.append(bytes);
 }

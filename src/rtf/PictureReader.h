@@ -18,6 +18,9 @@ struct Picture
     int scaleY = 100;
     QString description;
     QByteArray hex; // the data as written, decoded into data.data when the picture is drawn
+    bool dataLeftOut = false; // there was data, not kept as nothing would draw it
+
+    bool hasData() const { return dataLeftOut || !data.data.isEmpty() || !hex.isEmpty(); }
 
     // The size it is shown at, in pixels at 96 per inch; empty when the document gives none.
     QSizeF size() const;
@@ -25,10 +28,12 @@ struct Picture
     void decodeHex();
 };
 
-// The \pict destination: its words and its hex or binary data.
+// The \pict destination: its words and its hex or binary data, kept only when keepData.
 class PictureReader
 {
 public:
+    explicit PictureReader(bool keepData) : m_keepData(keepData) {}
+
     void start() { m_picture = Picture(); }
     void word(Kw kw, int param);
     void text(QByteArrayView hex);
@@ -38,6 +43,7 @@ public:
 
 private:
     Picture m_picture;
+    bool m_keepData;
 };
 
 } // namespace rtf

@@ -1,25 +1,11 @@
 #include "rtf/RtfImporter.h"
 
 #include "rtf/Bookmarks.h"
-#include "rtf/CodePage.h"
-#include "rtf/ColorTable.h"
-#include "rtf/DocumentBuilder.h"
-#include "rtf/Fields.h"
-#include "rtf/FontTable.h"
-#include "rtf/Formats.h"
 #include "rtf/Keywords.h"
 #include "rtf/ListTables.h"
-#include "rtf/DocumentPictures.h"
-#include "rtf/PictureReader.h"
-#include "rtf/RtfState.h"
+#include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
 
-#include <QColor>
-#include <QHash>
-#include <QTextDocument>
-#include <QTextImageFormat>
-#include <QUrl>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,15 +68,14 @@ bool isKnownUnderStar(Kw kw)
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
-// that reads it; the document itself is built by DocumentBuilder.
+// that reads it; what the text says goes to the output.
 class Importer
 {
 public:
-    Importer(QTextDocument &doc, QByteArrayView bytes)
-        : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
-          m_formats(m_fonts, m_colors, m_fields),
-          m_builder(doc, m_formats, bytes.size() / 8 + 1024),
-          m_pictures(new DocumentPictures(doc))
+    Importer(QByteArrayView bytes, DocumentTables &tables, Output &out)
+        : m_tokens(bytes), m_tables(tables), m_decoders(tables.decoders), m_fonts(tables.fonts),
+          m_colors(tables.colors), m_fields(tables.fields), m_lists(m_fonts, m_decoders),
+          m_picture(out.needsPictureData()), m_out(out)
     {
         m_stack.emplace_back();
     }
@@ -122,18 +107,16 @@ private:
     void endProperty();
     void endShape();
 
-    QTextDocument &m_doc;
     Tokenizer m_tokens;
-    Decoders m_decoders;
-    FontTable m_fonts;
-    ColorTable m_colors;
-    Fields m_fields;
+    DocumentTables &m_tables;
+    Decoders &m_decoders;
+    FontTable &m_fonts;
+    ColorTable &m_colors;
+    Fields &m_fields;
     Bookmarks m_bookmarks;
     ListTables m_lists;
     PictureReader m_picture;
-    Formats m_formats;
-    DocumentBuilder m_builder;
-    DocumentPictures *m_pictures; // owned by the document
+    Output &m_out;
     std::vector<Shape> m_shapes;
     QString m_propertyName;
     QString m_propertyValue;
@@ -151,7 +134,6 @@ private:
     int m_bytesCodePage = 0;
     QString m_decoded;
     std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
-    int m_pictureCount = 0;
     bool m_labelDone = false; // the paragraph being read has its list label
     QString m_writtenLabel;   // the \listtext of the paragraph to come
     int m_footnotes = 0;
@@ -219,7 +201,7 @@ void Importer::run()
         }
     }
     flushText();
-    m_builder.finish(state().para);
+    m_out.finish(state().para);
 }
 
 void Importer::openGroup()
@@ -369,8 +351,8 @@ void Importer::appendChars(QStringView chars)
         return;
     startListParagraph();
     if (m_bookmarks.hasPending())
-        m_builder.nameNextRun(m_bookmarks.takePending(), g.para);
-    m_builder.appendText(chars, g.chars, g.para);
+        m_out.nameNextRun(m_bookmarks.takePending(), g.para);
+    m_out.appendText(chars, g.chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -410,21 +392,10 @@ void Importer::finishPicture()
 
 bool Importer::insertPicture(Picture picture)
 {
-    if (picture.data.kind == PictureData::Unknown ||
-        (picture.data.data.isEmpty() && picture.hex.isEmpty()) || state().chars.hidden)
+    if (picture.data.kind == PictureData::Unknown || !picture.hasData() || state().chars.hidden)
         return false;
-    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
-    QTextImageFormat format;
-    format.setName(name);
-    if (const QSizeF size = picture.size(); !size.isEmpty()) {
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-    }
-    if (!picture.description.isEmpty())
-        format.setProperty(QTextFormat::ImageAltText, picture.description);
-    m_pictures->add(name, std::move(picture));
     startListParagraph();
-    m_builder.insertImage(format, state().chars, state().para);
+    m_out.insertPicture(std::move(picture), state().chars, state().para);
     return true;
 }
 
@@ -455,7 +426,7 @@ void Importer::endShape()
 // drew where the table's numbers are in a style this reader does not know.
 void Importer::startListParagraph()
 {
-    if (m_labelDone || !m_builder.atParagraphStart())
+    if (m_labelDone || !m_out.atParagraphStart())
         return;
     m_labelDone = true;
     const ParaState &p = state().para;
@@ -471,7 +442,7 @@ void Importer::startListParagraph()
     if (label.font >= 0)
         chars.font = label.font;
     chars.link = -1;
-    m_builder.appendText(label.text, chars, p);
+    m_out.appendText(label.text, chars, p);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -497,7 +468,7 @@ void Importer::handleSymbol(char symbol)
     case '\n':
         flushText();
         if (state().dest == Dest::Text)
-            m_builder.endParagraph(state().chars, state().para, false);
+            m_out.endParagraph(state().chars, state().para, false);
         break;
     default:
         break;
@@ -748,11 +719,7 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
         break;
     case Kw::DefaultTab:
         if (param > 0) {
-            const int twips = std::clamp(param, kMinDefaultTab, kMaxTwips);
-            m_formats.setDefaultTab(twips);
-            QTextOption option = m_doc.defaultTextOption();
-            option.setTabStopDistance(twipsToPixels(twips));
-            m_doc.setDefaultTextOption(option);
+            m_out.setDefaultTab(std::clamp(param, kMinDefaultTab, kMaxTwips));
         }
         break;
     case Kw::Unicode:
@@ -830,10 +797,10 @@ void Importer::handleCharWord(Kw kw, const Token &token)
         c.hidden = on;
         break;
     case Kw::Caps:
-        c.caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        c.caps = on ? Caps::All : Caps::Mixed;
         break;
     case Kw::SmallCaps:
-        c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
+        c.caps = on ? Caps::Small : Caps::Mixed;
         break;
     default:
         break;
@@ -850,7 +817,7 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     case Kw::Par:
     case Kw::Page:
         startListParagraph();
-        m_builder.endParagraph(g.chars, p, kw == Kw::Page);
+        m_out.endParagraph(g.chars, p, kw == Kw::Page);
         m_labelDone = false;
         break;
     case Kw::Pard:
@@ -858,19 +825,17 @@ void Importer::handleParaWord(Kw kw, const Token &token)
         break;
     case Kw::TabStop:
         if (p.tabCount < kMaxTabStops && param > 0)
-            p.tabs[p.tabCount++] =
-                QTextOption::Tab(std::min(param, kMaxTwips), p.nextTabType,
-                                 p.nextTabType == QTextOption::DelimiterTab ? u'.' : QChar());
-        p.nextTabType = QTextOption::LeftTab;
+            p.tabs[p.tabCount++] = {std::min(param, kMaxTwips), p.nextTabKind};
+        p.nextTabKind = TabStop::Left;
         break;
     case Kw::TabRight:
-        p.nextTabType = QTextOption::RightTab;
+        p.nextTabKind = TabStop::Right;
         break;
     case Kw::TabCenter:
-        p.nextTabType = QTextOption::CenterTab;
+        p.nextTabKind = TabStop::Center;
         break;
     case Kw::TabDecimal:
-        p.nextTabType = QTextOption::DelimiterTab;
+        p.nextTabKind = TabStop::Decimal;
         break;
     case Kw::AlignLeft:
         p.align = Qt::AlignLeft;
@@ -926,7 +891,7 @@ void Importer::handleParaWord(Kw kw, const Token &token)
 void Importer::handleRowWord(Kw kw, int param, int level)
 {
     Group &g = state();
-    RowDef &row = m_builder.rowDef(level);
+    RowDef &row = m_tables.rowDef(level);
     CellDef &next = row.next;
     switch (kw) {
     case Kw::RowDefaults:
@@ -964,13 +929,13 @@ void Importer::handleRowWord(Kw kw, int param, int level)
         next.shading = param;
         break;
     case Kw::CellTop:
-        next.align = QTextCharFormat::AlignTop;
+        next.align = CellAlign::Top;
         break;
     case Kw::CellMiddle:
-        next.align = QTextCharFormat::AlignMiddle;
+        next.align = CellAlign::Middle;
         break;
     case Kw::CellBottom:
-        next.align = QTextCharFormat::AlignBottom;
+        next.align = CellAlign::Bottom;
         break;
     case Kw::RowAlignLeft:
         row.align = Qt::AlignLeft;
@@ -986,14 +951,14 @@ void Importer::handleRowWord(Kw kw, int param, int level)
         startListParagraph();
         // A cell mark outside a table still ends a cell.
         g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
-        m_builder.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        m_out.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
         m_labelDone = false;
         break;
     case Kw::Row:
-        m_builder.endRow(1, g.para);
+        m_out.endRow(1, g.para);
         break;
     case Kw::NestedRow:
-        m_builder.endRow(level, g.para);
+        m_out.endRow(level, g.para);
         break;
     default:
         break;
@@ -1002,19 +967,9 @@ void Importer::handleRowWord(Kw kw, int param, int level)
 
 } // namespace
 
-void markAsLink(QTextCharFormat &format, const QString &href)
+void importRtf(QByteArrayView bytes, DocumentTables &tables, Output &out)
 {
-    format.setAnchor(true);
-    format.setAnchorHref(href);
-    format.setForeground(QColor(0, 0, 255));
-    format.setFontUnderline(true);
-}
-
-void importRtf(QTextDocument &doc, QByteArrayView bytes)
-{
-    // A document read again keeps none of the pictures it had.
-    delete DocumentPictures::of(doc);
-    Importer(doc, bytes).run();
+    Importer(bytes, tables, out).run();
 }
 
 } // namespace rtf

@@ -2,16 +2,13 @@
 
 #include <QByteArrayView>
 
-class QString;
-class QTextCharFormat;
-class QTextDocument;
-
 namespace rtf {
 
-// Appends the RTF content of bytes to an empty document; any input ends in a document.
-void importRtf(QTextDocument &doc, QByteArrayView bytes);
+class Output;
+struct DocumentTables;
 
-// Makes the format a link to href, drawn as a word processor draws links: blue, underlined.
-void markAsLink(QTextCharFormat &format, const QString &href);
+// Reads the RTF bytes into the output, filling the tables as the document defines them; any
+// input ends in a finished output.
+void importRtf(QByteArrayView bytes, DocumentTables &tables, Output &out);
 
 } // namespace rtf

@@ -1,11 +1,11 @@
 #include "rtf/RtfReader.h"
 
+#include "rtf/DocumentBuilder.h"
+#include "rtf/DocumentPictures.h"
+#include "rtf/Formats.h"
 #include "rtf/LinkDetector.h"
 #include "rtf/RtfImporter.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,14 +15,11 @@ namespace rtf {
 
 namespace {
 
-QString decodePlainText(QByteArrayView bytes)
+void importRtf(QTextDocument &doc, QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(bytes);
+    DocumentTables tables;
+    DocumentBuilder builder(doc, tables, cellBudget(bytes));
+    importRtf(bytes, tables, builder);
 }
 
 bool overlapsLink(const QTextBlock &block, qsizetype start, qsizetype end)
@@ -66,7 +63,9 @@ void read(QTextDocument &doc, QByteArrayView bytes)
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
-    doc.setResourceProvider(nullptr); // the previous document's pictures go with it
+    // The previous document's pictures go with it.
+    doc.setResourceProvider(nullptr);
+    delete DocumentPictures::of(doc);
     // Tabs stop every half inch unless the document says otherwise, as in a word processor.
     QTextOption option = doc.defaultTextOption();
     option.setTabStopDistance(48);
@@ -81,16 +80,7 @@ void read(QTextDocument &doc, QByteArrayView bytes)
 
 void loadFile(QTextDocument &doc, const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw ReadError("cannot open " + path.toStdString());
-    const qint64 size = file.size();
-    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        read(doc, QByteArrayView(mapped, size));
-        file.unmap(const_cast<uchar *>(mapped));
-        return;
-    }
-    read(doc, file.readAll());
+    readFile(path, [&doc](QByteArrayView bytes) { read(doc, bytes); });
 }
 
 } // namespace rtf

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "rtf/TextReader.h"
+
 #include <QByteArrayView>
 #include <QString>
-#include <stdexcept>
 
 class QTextDocument;
 
 namespace rtf {
-
-// Raised when a file cannot be read at all; content problems never raise.
-class ReadError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Replaces the document's content with the bytes: RTF when they start with "{\rtf",
 // otherwise plain text (UTF-8 when valid, else Windows-1251). Never throws for content.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QFont>
-#include <QTextFormat>
-#include <QTextOption>
+#include <QtCore/qnamespace.h>
+#include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -32,6 +31,34 @@ enum Vertical : quint8
     Sub,
 };
 
+enum class Caps : quint8
+{
+    Mixed,
+    All,
+    Small,
+};
+
+// A tab stop as RTF describes it, in twips from the left margin.
+struct TabStop
+{
+    enum Kind : quint8
+    {
+        Left,
+        Right,
+        Center,
+        Decimal,
+    };
+    int position = 0;
+    Kind kind = Left;
+};
+
+enum class CellAlign : quint8
+{
+    Top,
+    Middle,
+    Bottom,
+};
+
 // Character properties as a group sets them.
 struct CharState
 {
@@ -46,7 +73,7 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
-    QFont::Capitalization caps = QFont::MixedCase;
+    Caps caps = Caps::Mixed;
 
     auto tie() const
     {
@@ -71,9 +98,9 @@ struct ParaState
     int nesting = 0;   // table nesting level, 0 outside tables
     int list = 0;      // \ls: the list override the paragraph belongs to, 0 for none
     int listLevel = 0; // \ilvl
-    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    TabStop::Kind nextTabKind = TabStop::Left;
     quint8 tabCount = 0;
-    std::array<QTextOption::Tab, kMaxTabStops> tabs; // in twips from the left margin
+    std::array<TabStop, kMaxTabStops> tabs;
 };
 
 struct CellDef
@@ -84,7 +111,7 @@ struct CellDef
     bool vmergeFirst = false;
     bool vmergeNext = false;
     int shading = 0; // colour table index, 0 for none
-    QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
+    CellAlign align = CellAlign::Top;
 };
 
 // What \trowd and the words after it say about a table row.

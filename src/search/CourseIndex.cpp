@@ -1,10 +1,9 @@
 #include "search/CourseIndex.h"
 
-#include "rtf/RtfReader.h"
+#include "rtf/TextReader.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextDocument>
 
 namespace search {
 namespace {
@@ -18,13 +17,11 @@ QString resolve(const QString &path)
 
 std::optional<QString> readLessonText(const QString &path)
 {
-    QTextDocument document;
     try {
-        rtf::loadFile(document, resolve(path));
+        return rtf::loadText(resolve(path));
     } catch (const rtf::ReadError &) {
         return std::nullopt;
     }
-    return document.toPlainText();
 }
 
 CourseIndex::CourseIndex(std::vector<Lesson> lessons, LessonReader reader)

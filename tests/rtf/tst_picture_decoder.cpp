@@ -359,14 +359,12 @@ void TestPictureDecoder::draws_data()
     QTest::newRow("pict PackBitsRect 8 bpp")
         << picture(PictureData::MacPict,
                    pict2(2, 2,
-                         pictIndexed(2, 2, {kRed, kGreen, kBlue},
-                                     Bytes().u8(0).u8(1).u8(2).u8(0))))
-        << QSize(2, 2)
-        << Probes{{{0, 0}, kRed}, {{1, 0}, kGreen}, {{0, 1}, kBlue}, {{1, 1}, kRed}};
+                         pictIndexed(2, 2, {kRed, kGreen, kBlue}, Bytes().u8(0).u8(1).u8(2).u8(0))))
+        << QSize(2, 2) << Probes{{{0, 0}, kRed}, {{1, 0}, kGreen}, {{0, 1}, kBlue}, {{1, 1}, kRed}};
     QTest::newRow("pict DirectBitsRect 32 bpp packed, stretched to its frame")
-        << picture(PictureData::MacPict,
-                   pict2(4, 2,
-                         pictDirect(2, {{kRed, kBlue}, {kGreen, kWhite}}, qdRect(0, 0, 2, 4))))
+        << picture(
+               PictureData::MacPict,
+               pict2(4, 2, pictDirect(2, {{kRed, kBlue}, {kGreen, kWhite}}, qdRect(0, 0, 2, 4))))
         << QSize(4, 2)
         << Probes{{{0, 0}, kRed}, {{3, 0}, kBlue}, {{0, 1}, kGreen}, {{3, 1}, kWhite}};
     QTest::newRow("pict version 1 BitsRect, set bits black")
@@ -568,7 +566,7 @@ void TestPictureDecoder::draws_data()
                {wmfRecord(0x0940, {kPatCopy & 0xFFFF, kPatCopy >> 16, 0, 0, 0, 50, 50, 0, 0})})
         << hundred << Probes{{{25, 25}, kRed}, {{75, 75}, kNone}};
     QTest::newRow("wmf PatBlt whiteness")
-        << wmfPicture({wmfRecord(0x041D, {0x0062, 0x00FF, 50, 50, 0, 0})}) << hundred
+        << wmfPicture({wmfRecord(0x061D, {0x0062, 0x00FF, 50, 50, 0, 0})}) << hundred
         << Probes{{{25, 25}, kWhite}};
     QTest::newRow("wmf pen") << wmfPicture({wmfRecord(0x02FA, {0, 10, 0, 0xFF00, 0}),
                                             wmfRecord(0x012D, {2}), wmfRecord(0x0214, {50, 0}),
@@ -889,11 +887,9 @@ void TestPictureDecoder::malformed_data()
         << picture(PictureData::MacPict, Bytes().be16(0).raw(qdRect(0, 0, 2, 2)).be16(0x00FF))
         << false;
     QTest::newRow("pict bitmap cut short")
-        << picture(PictureData::MacPict, pict2(2, 2, pictGood.left(pictGood.size() - 4)))
-        << false;
+        << picture(PictureData::MacPict, pict2(2, 2, pictGood.left(pictGood.size() - 4))) << false;
     QTest::newRow("pict opcode of unknown length")
-        << picture(PictureData::MacPict, pict2(2, 2, Bytes().be16(0x0012).be16(7)))
-        << false;
+        << picture(PictureData::MacPict, pict2(2, 2, Bytes().be16(0x0012).be16(7))) << false;
     QTest::newRow("pict with its 512-byte file header")
         << picture(PictureData::MacPict, QByteArray(512, '\0') + pict2(2, 2, pictGood)) << true;
 }
@@ -1120,24 +1116,23 @@ void TestPictureDecoder::declaredSizeAgainstData_data()
     ddb.bitsPerPixel = 1;
     QTest::newRow("ddb 30000 x 30000 from two bytes") << ddb << false;
     QTest::newRow("pict 8 bpp 4096 x 4096 from a few bytes")
-        << picture(PictureData::MacPict,
-                   pict2(2, 2,
-                         Bytes()
-                             .be16(0x0098)
-                             .be16(0x8000 | 4096)
-                             .raw(qdRect(0, 0, 4096, 4096))
-                             .raw(pixMapFields(0, 8, 1))
-                             .be32(0)
-                             .be16(0)
-                             .be16(0)
-                             .be16(0)
-                             .be16(0)
-                             .be16(0)
-                             .be16(0)
-                             .raw(qdRect(0, 0, 4096, 4096))
-                             .raw(qdRect(0, 0, 2, 2))
-                             .be16(0)
-                             .raw(QByteArray(16, '\x81'))))
+        << picture(PictureData::MacPict, pict2(2, 2,
+                                               Bytes()
+                                                   .be16(0x0098)
+                                                   .be16(0x8000 | 4096)
+                                                   .raw(qdRect(0, 0, 4096, 4096))
+                                                   .raw(pixMapFields(0, 8, 1))
+                                                   .be32(0)
+                                                   .be16(0)
+                                                   .be16(0)
+                                                   .be16(0)
+                                                   .be16(0)
+                                                   .be16(0)
+                                                   .be16(0)
+                                                   .raw(qdRect(0, 0, 4096, 4096))
+                                                   .raw(qdRect(0, 0, 2, 2))
+                                                   .be16(0)
+                                                   .raw(QByteArray(16, '\x81'))))
         << false;
     // Charged before it is decoded, the bitmap overdraws the document's budget: the picture is
     // left out.
@@ -1167,10 +1162,10 @@ void TestPictureDecoder::documentBudget_data()
 
     const PictureData bitmap =
         picture(PictureData::Dib, dib(100, 100, 24, QByteArray(30000, '\0')));
-    QTest::newRow("bitmaps: two fit") << qint64(25000) << qint64(1000) << bitmap
-                                      << QList<bool>{true, true, false, false};
-    QTest::newRow("bitmaps: none fits") << qint64(9999) << qint64(1000) << bitmap
-                                        << QList<bool>{false, false};
+    QTest::newRow("bitmaps: two fit")
+        << qint64(25000) << qint64(1000) << bitmap << QList<bool>{true, true, false, false};
+    QTest::newRow("bitmaps: none fits")
+        << qint64(9999) << qint64(1000) << bitmap << QList<bool>{false, false};
     const PictureData metafile =
         picture(PictureData::Wmf, wmf100({wmfRecord(0x041B, {80, 80, 20, 20})}));
     QTest::newRow("metafiles: the image each is drawn on")

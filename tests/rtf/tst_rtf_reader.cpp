@@ -1,6 +1,7 @@
 #include "common/Fixtures.h"
 #include "rtf/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,8 @@ private slots:
     void tabStops();
     void tabPositions_data();
     void tabPositions();
+    void nothingLeftOfTheView_data();
+    void nothingLeftOfTheView();
     void plainText_data();
     void plainText();
     void replacesContent();
@@ -707,8 +710,11 @@ void TestRtfReader::pictures_data()
                       R"({\pict\emfblip\picw1000\pich500 01}c})")
         << "a\uFFFCb\uFFFCc" << QList<qreal>{20, 10, 1000 * 96 / 2540.0, 500 * 96 / 2540.0};
     QTest::newRow("unknown kind left out")
-        << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "ab"
+        << QByteArray(R"({\rtf1 a{\pict\pmmetafile8\picwgoal300\pichgoal150 0102}b})") << "ab"
         << QList<qreal>{};
+    QTest::newRow("mac picture at its goal size")
+        << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "a\uFFFCb"
+        << QList<qreal>{20, 10};
     QTest::newRow("picture with no data")
         << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
 }
@@ -927,6 +933,43 @@ void TestRtfReader::tabPositions()
             found << text;
     }
     QCOMPARE(found, tabs);
+}
+
+void TestRtfReader::nothingLeftOfTheView_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("firstTab"); // from where the first line starts, if it has tabs
+
+    QTest::newRow("numbered heading hanging left of the margin")
+        << QByteArray("{\\rtf1\\fi-567\\li0 1.\\tab \\u1060?unctions and more words}") << "";
+    QTest::newRow("hanging less than the indent")
+        << QByteArray("{\\rtf1\\fi-720\\li360 1.\\tab item}") << "";
+    QTest::newRow("negative left indent") << QByteArray("{\\rtf1\\li-500 text}") << "";
+    QTest::newRow("negative indent, first line further in")
+        << QByteArray("{\\rtf1\\li-300\\fi600 text}") << "";
+    QTest::newRow("tab stop keeps its place")
+        << QByteArray("{\\rtf1\\fi-567\\li0\\tx567 1.\\tab heading}") << "37.8";
+    QTest::newRow("in a table cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx3000\\intbl\\fi-567 1. cell\\cell\\row}") << "";
+}
+
+void TestRtfReader::nothingLeftOfTheView()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, firstTab);
+    const auto doc = load(rtf);
+    doc->setTextWidth(300);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const qreal left = layout->blockBoundingRect(b).left();
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            QVERIFY2(left + line.x() >= 0, qPrintable(QString::number(left + line.x())));
+        }
+    }
+    const QList<QTextOption::Tab> tabs = doc->begin().blockFormat().tabPositions();
+    if (!firstTab.isEmpty())
+        QCOMPARE(QString::number(tabs.value(0).position), firstTab);
 }
 
 void TestRtfReader::plainText_data()

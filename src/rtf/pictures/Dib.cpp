@@ -222,6 +222,17 @@ QImage decodeCompressed(QByteArrayView data, const char *format)
     });
 }
 
+QImage blankCanvas(QSize pixels, PictureBudget &budget)
+{
+    const qint64 area = qint64(pixels.width()) * pixels.height();
+    if (!sizeAllowed(pixels.width(), pixels.height()) || !budget.takePixels(area))
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
 QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, DibAlpha alpha)
 {
     Header h;

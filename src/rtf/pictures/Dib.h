@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/pictures/PictureBudget.h"
+
 #include <QByteArrayView>
 #include <QImage>
 
@@ -8,6 +10,10 @@ namespace rtf::pictures {
 // Largest bitmap any picture decoder makes, in pixels; bigger ones are refused.
 constexpr qint64 kMaxPixels = qint64(1) << 25;
 constexpr int kMaxSide = 32768;
+
+// A transparent image of `pixels` for a vector picture to be drawn on, its pixels taken from the
+// budget first; null when it is beyond any bitmap's size or the budget's.
+QImage blankCanvas(QSize pixels, PictureBudget &budget);
 
 enum class DibColors
 {

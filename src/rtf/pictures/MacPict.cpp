@@ -314,8 +314,8 @@ QImage Player::pixels(qint64 &pos, const PixMap &map)
                 pixel = qRgb(row[size_t(first + x)], row[size_t(first + width + x)],
                              row[size_t(first + 2 * width + x)]);
             } else {
-                pixel = qRgb(row[size_t(4 * x + 1)], row[size_t(4 * x + 2)],
-                             row[size_t(4 * x + 3)]);
+                pixel =
+                    qRgb(row[size_t(4 * x + 1)], row[size_t(4 * x + 2)], row[size_t(4 * x + 3)]);
             }
             line[x] = pixel;
         }
@@ -391,14 +391,9 @@ QImage decodeMacPict(QByteArrayView data, QSize pixels, PictureBudget &budget)
         return {};
     if (pixels.isEmpty())
         pixels = frame.size().toSize();
-    pixels = pixels.boundedTo(QSize(kMaxSide, kMaxSide));
-    if (qint64(pixels.width()) * pixels.height() > kMaxPixels ||
-        !budget.takePixels(qint64(pixels.width()) * pixels.height()))
-        return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = blankCanvas(pixels, budget);
     if (image.isNull())
         return {};
-    image.fill(Qt::transparent);
     bool drew = false;
     {
         QPainter painter(&image);
