@@ -75,7 +75,7 @@ void scaleParagraphMargins(QTextDocument &document, double scale)
 // Qt's preview keeps its tool buttons out of the Tab chain and has no key for printing. Here
 // every button takes Tab, Ctrl+P prints, and printing comes first in the tool bar, so that
 // it never goes into the overflow of a narrow window; the window is as wide as the tool bar
-// when the screen has room.
+// when the screen has room, and three quarters of the screen high, so the page can be read.
 void reachByKeys(QPrintPreviewDialog &dialog)
 {
     auto *bar = dialog.findChild<QToolBar *>();
@@ -96,9 +96,9 @@ void reachByKeys(QPrintPreviewDialog &dialog)
     if (const QScreen *screen = dialog.screen()) {
         const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
         const int wanted = bar->sizeHint().width() + margins.left() + margins.right();
-        dialog.resize(
-            std::min(std::max(dialog.width(), wanted), screen->availableGeometry().width()),
-            dialog.height());
+        const QRect room = screen->availableGeometry();
+        dialog.resize(std::min(std::max(dialog.width(), wanted), room.width()),
+                      std::max(dialog.height(), room.height() * 3 / 4));
     }
 }
 
