@@ -4,6 +4,7 @@
 #include "platform/LessonPictures.h"
 #include "platform/LinkOpener.h"
 #include "platform/TextZoom.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/RtfReader.h"
 
 #include <QAccessible>
@@ -61,6 +62,9 @@ void TRichEdit::watch(QTextDocument *doc)
 
 void TRichEdit::Clear()
 {
+    // The lesson is gone: its pictures are not decoded any further.
+    if (auto *pictures = rtf::DocumentPictures::of(*document()))
+        pictures->cancel();
     clear();
 }
 

@@ -1,5 +1,7 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/DocumentPictures.h"
+
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
@@ -9,8 +11,8 @@ namespace rtf {
 DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
                                  qint64 cellBudget)
     : m_doc(doc), m_cursor(&doc), m_tables(tables),
-      m_formats(tables.fonts, tables.colors, tables.fields), m_cellBudget(cellBudget),
-      m_mergeWork(kMergeWork)
+      m_formats(tables.fonts, tables.colors, tables.fields),
+      m_pictures(new DocumentPictures(doc)), m_cellBudget(cellBudget), m_mergeWork(kMergeWork)
 {
     m_cursor.beginEditBlock();
 }
@@ -35,7 +37,7 @@ void DocumentBuilder::nameNextRun(const QStringList &names, const ParaState &par
 
 void DocumentBuilder::insertPicture(Picture picture, const CharState &chars, const ParaState &para)
 {
-    const QString name = QStringLiteral("rtfimg:%1").arg(m_pictures->size() + 1);
+    const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
     QTextImageFormat format;
     format.setName(name);
     if (const QSizeF size = picture.size(); !size.isEmpty()) {
@@ -44,7 +46,7 @@ void DocumentBuilder::insertPicture(Picture picture, const CharState &chars, con
     }
     if (!picture.description.isEmpty())
         format.setProperty(QTextFormat::ImageAltText, picture.description);
-    m_pictures->insert(name, std::move(picture));
+    m_pictures->add(name, std::move(picture));
     ensurePosition(para.nesting, chars);
     flushRun(para);
     m_cursor.insertImage(format);

@@ -18,11 +18,10 @@ class QTextTableCell;
 
 namespace rtf {
 
-// Pictures by resource name, decoded when the document first draws them.
-using PictureStore = QHash<QString, Picture>;
+class DocumentPictures;
 
 // Builds the document from what the parser reads: runs of text, paragraphs, tables (nested
-// as deep as the text asks) and pictures, named "rtfimg:N" in the picture store.
+// as deep as the text asks) and pictures, named "rtfimg:N" among the document's pictures.
 class DocumentBuilder : public Output
 {
 public:
@@ -38,8 +37,6 @@ public:
     void finish(const ParaState &para) override;
     bool atParagraphStart() const override { return m_run.isEmpty() && !m_blockHasContent; }
     bool needsPictureData() const override { return true; }
-
-    const std::shared_ptr<PictureStore> &pictures() const { return m_pictures; }
 
 private:
     struct Table
@@ -76,7 +73,8 @@ private:
     QTextCursor m_cursor;
     const DocumentTables &m_tables;
     Formats m_formats;
-    std::shared_ptr<PictureStore> m_pictures = std::make_shared<PictureStore>();
+    DocumentPictures *m_pictures; // owned by the document
+    int m_pictureCount = 0;
 
     QString m_run;
     CharState m_runChars;

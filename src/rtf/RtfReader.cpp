@@ -1,13 +1,11 @@
 #include "rtf/RtfReader.h"
 
 #include "rtf/DocumentBuilder.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/Formats.h"
 #include "rtf/LinkDetector.h"
-#include "rtf/PictureDecoder.h"
 #include "rtf/RtfImporter.h"
 
-#include <QGuiApplication>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,36 +15,11 @@ namespace rtf {
 
 namespace {
 
-constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
-
-QVariant drawPicture(PictureStore &store, const QUrl &url)
-{
-    const auto found = store.find(url.toString());
-    if (found == store.end())
-        return {};
-    found->decodeHex();
-    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
-    // They may hold text, which Qt draws only in a GUI application.
-    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const bool vector =
-        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
-    if (vector && !app)
-        return {};
-    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
-    const QSizeF size = found->size() * ratio;
-    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
-                       std::min(qCeil(size.height()), kMaxRenderPixels));
-    const QImage image = decodePicture(found->data, pixels);
-    return image.isNull() ? QVariant() : QVariant(image);
-}
-
 void importRtf(QTextDocument &doc, QByteArrayView bytes)
 {
     DocumentTables tables;
     DocumentBuilder builder(doc, tables, cellBudget(bytes));
     importRtf(bytes, tables, builder);
-    doc.setResourceProvider(
-        [pictures = builder.pictures()](const QUrl &url) { return drawPicture(*pictures, url); });
 }
 
 bool overlapsLink(const QTextBlock &block, qsizetype start, qsizetype end)
@@ -90,7 +63,9 @@ void read(QTextDocument &doc, QByteArrayView bytes)
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
-    doc.setResourceProvider(nullptr); // the previous document's pictures go with it
+    // The previous document's pictures go with it.
+    doc.setResourceProvider(nullptr);
+    delete DocumentPictures::of(doc);
     // Tabs stop every half inch unless the document says otherwise, as in a word processor.
     QTextOption option = doc.defaultTextOption();
     option.setTabStopDistance(48);

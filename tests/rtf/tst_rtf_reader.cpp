@@ -922,8 +922,11 @@ void TestRtfReader::pictures_data()
                       R"({\pict\emfblip\picw1000\pich500 01}c})")
         << "a\uFFFCb\uFFFCc" << QList<qreal>{20, 10, 1000 * 96 / 2540.0, 500 * 96 / 2540.0};
     QTest::newRow("unknown kind left out")
-        << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "ab"
+        << QByteArray(R"({\rtf1 a{\pict\pmmetafile8\picwgoal300\pichgoal150 0102}b})") << "ab"
         << QList<qreal>{};
+    QTest::newRow("mac picture at its goal size")
+        << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "a\uFFFCb"
+        << QList<qreal>{20, 10};
     QTest::newRow("picture with no data")
         << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
 }

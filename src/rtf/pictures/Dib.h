@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/pictures/PictureBudget.h"
+
 #include <QByteArrayView>
 #include <QImage>
 
@@ -8,6 +10,10 @@ namespace rtf::pictures {
 // Largest bitmap any picture decoder makes, in pixels; bigger ones are refused.
 constexpr qint64 kMaxPixels = qint64(1) << 25;
 constexpr int kMaxSide = 32768;
+
+// A transparent image of `pixels` for a vector picture to be drawn on, its pixels taken from the
+// budget first; null when it is beyond any bitmap's size or the budget's.
+QImage blankCanvas(QSize pixels, PictureBudget &budget);
 
 enum class DibColors
 {
@@ -20,6 +26,15 @@ enum class DibAlpha
     Ignore, // the fourth byte of 32-bit pixels is padding, as GDI reads it
     Keep,   // it is premultiplied alpha, as for AlphaBlend
 };
+
+// The pixels a BITMAPINFO declares (for compressed bits, the image inside `bits` or after the
+// table), read without decoding anything; 0 when the header is unreadable.
+qint64 dibPixels(QByteArrayView info, QByteArrayView bits = {});
+
+// The size a PNG, JPEG or other image file declares, read from its header; empty when unreadable.
+QSize compressedSize(QByteArrayView data, const char *format);
+// The image file decoded, or null when its declared size is beyond any picture's.
+QImage decodeCompressed(QByteArrayView data, const char *format);
 
 // A device-independent bitmap: a BITMAPINFO (core or info header, masks, colour table) followed by
 // the bits. When `bits` is empty they follow the colour table inside `info`.

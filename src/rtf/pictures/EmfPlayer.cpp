@@ -11,6 +11,90 @@ namespace rtf::pictures {
 
 namespace {
 
+// Record types by the names Microsoft's EMF documentation gives them.
+enum RecordType : quint32
+{
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_EOF = 14,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_MOVETOEX = 27,
+    EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SCALEVIEWPORTEXTEX = 31,
+    EMR_SCALEWINDOWEXTEX = 32,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SETWORLDTRANSFORM = 35,
+    EMR_MODIFYWORLDTRANSFORM = 36,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_ARC = 45,
+    EMR_CHORD = 46,
+    EMR_PIE = 47,
+    EMR_CREATEPALETTE = 49,
+    EMR_LINETO = 54,
+    EMR_ARCTO = 55,
+    EMR_SETARCDIRECTION = 57,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77,
+    EMR_SETDIBITSTODEVICE = 80,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94,
+    EMR_EXTCREATEPEN = 95,
+    EMR_SMALLTEXTOUT = 108,
+    EMR_ALPHABLEND = 114,
+    EMR_TRANSPARENTBLT = 116,
+};
+
+// How EMR_MODIFYWORLDTRANSFORM combines its transform with the current one.
+enum ModifyWorldTransformMode : quint32
+{
+    MWT_IDENTITY = 1,
+    MWT_LEFTMULTIPLY = 2,
+    MWT_RIGHTMULTIPLY = 3,
+    MWT_SET = 4,
+};
+
 constexpr quint32 kEmfSignature = 0x464D4520;
 constexpr int kMaxRecords = 1'000'000;
 
@@ -87,16 +171,17 @@ QImage EmfPlayer::bitmap(qint64 usageAt, qint64 offsetsAt, bool keepAlpha)
     const QByteArrayView bits = bytes(bitsAt, bitsSize);
     if (info.isEmpty() || bits.isEmpty())
         return {};
+    // Charged before it is decoded: a record of a few bytes may declare a huge bitmap.
+    if (!m_canvas.charge(dibPixels(info, bits)))
+        return {};
     const DibColors colors = u32(usageAt) == 1 ? DibColors::PaletteIndex : DibColors::Rgb;
-    const QImage image =
-        decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
-    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
+    return decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
 }
 
 void EmfPlayer::play()
 {
     m_pos = 0;
-    for (int count = 0; count < kMaxRecords && !m_done && !m_canvas.exhausted(); ++count) {
+    for (int count = 0; count < kMaxRecords && !m_done && m_canvas.playRecord(); ++count) {
         const quint32 type = m_in.u32(m_pos);
         m_size = m_in.u32(m_pos + 4);
         if (m_in.failed() || m_size < 8 || (m_size & 3) || !m_in.has(m_pos, m_size))
@@ -122,7 +207,7 @@ void EmfPlayer::polyPoly(quint32 type, bool shortPoints)
         list.push_back(std::move(polygon));
         at += count * (shortPoints ? 4 : 8);
     }
-    if (type == 7 || type == 90)
+    if (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16)
         m_canvas.polyPolyline(list);
     else
         m_canvas.polyPolygon(list);
@@ -195,20 +280,20 @@ void EmfPlayer::blit(quint32 type)
     quint32 rop = 0x00CC0020;
     QImage image;
     switch (type) {
-    case 76:  // BITBLT
-    case 77:  // STRETCHBLT
-    case 114: // ALPHABLEND
-    case 116: // TRANSPARENTBLT
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT:
         dest = QRectF(i32(24), i32(28), i32(32), i32(36));
         rop = u32(40);
         source = QRectF(i32(44), i32(48), dest.width(), dest.height());
-        if (type != 76)
+        if (type != EMR_BITBLT)
             source.setSize(QSizeF(i32(100), i32(104)));
-        image = bitmap(80, 84, type == 114 && ((rop >> 24) & 1));
-        if (type == 114 || type == 116) {
+        image = bitmap(80, 84, type == EMR_ALPHABLEND && ((rop >> 24) & 1));
+        if (type == EMR_ALPHABLEND || type == EMR_TRANSPARENTBLT) {
             if (image.isNull())
                 return;
-            if (type == 116) {
+            if (type == EMR_TRANSPARENTBLT) {
                 const QColor key = colorRef(rop);
                 image = image.convertToFormat(QImage::Format_ARGB32);
                 image.setAlphaChannel(image.createMaskFromColor(key.rgb(), Qt::MaskOutColor)
@@ -216,10 +301,10 @@ void EmfPlayer::blit(quint32 type)
             }
             rop = 0x00CC0020;
         }
-        if (type == 76 && u32(88) == 0)
+        if (type == EMR_BITBLT && u32(88) == 0)
             image = QImage(); // no source bitmap: the operation uses the brush only
         break;
-    case 80: { // SETDIBITSTODEVICE
+    case EMR_SETDIBITSTODEVICE: {
         image = bitmap(64, 48);
         if (image.isNull())
             return;
@@ -228,7 +313,7 @@ void EmfPlayer::blit(quint32 type)
         source = QRectF(QPointF(i32(32), double(image.height()) - i32(36) - size.height()), size);
         break;
     }
-    default: { // STRETCHDIBITS
+    default: { // EMR_STRETCHDIBITS
         image = bitmap(64, 48);
         dest = QRectF(i32(24), i32(28), i32(72), i32(76));
         rop = u32(68);
@@ -263,55 +348,55 @@ void EmfPlayer::record(quint32 type)
 {
     GdiCanvas &c = m_canvas;
     switch (type) {
-    case 14: // EOF
+    case EMR_EOF:
         m_done = true;
         break;
-    case 2:
-    case 85:
-        c.polyBezier(points(28, u32(24), type == 85), false);
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16:
+        c.polyBezier(points(28, u32(24), type == EMR_POLYBEZIER16), false);
         break;
-    case 3:
-    case 86:
-        c.polygon(points(28, u32(24), type == 86));
+    case EMR_POLYGON:
+    case EMR_POLYGON16:
+        c.polygon(points(28, u32(24), type == EMR_POLYGON16));
         break;
-    case 4:
-    case 87:
-        c.polyline(points(28, u32(24), type == 87));
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+        c.polyline(points(28, u32(24), type == EMR_POLYLINE16));
         break;
-    case 5:
-    case 88:
-        c.polyBezier(points(28, u32(24), type == 88), true);
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16:
+        c.polyBezier(points(28, u32(24), type == EMR_POLYBEZIERTO16), true);
         break;
-    case 6:
-    case 89:
-        c.polylineTo(points(28, u32(24), type == 89));
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+        c.polylineTo(points(28, u32(24), type == EMR_POLYLINETO16));
         break;
-    case 7:
-    case 8:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
         polyPoly(type, false);
         break;
-    case 90:
-    case 91:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16:
         polyPoly(type, true);
         break;
-    case 9:
+    case EMR_SETWINDOWEXTEX:
         c.setWindowExt(QSizeF(i32(8), i32(12)));
         break;
-    case 10:
+    case EMR_SETWINDOWORGEX:
         c.setWindowOrg(pointL(8));
         break;
-    case 11:
+    case EMR_SETVIEWPORTEXTEX:
         c.setViewportExt(QSizeF(i32(8), i32(12)));
         break;
-    case 12:
+    case EMR_SETVIEWPORTORGEX:
         c.setViewportOrg(pointL(8));
         break;
-    case 31:
-    case 32: {
+    case EMR_SCALEVIEWPORTEXTEX:
+    case EMR_SCALEWINDOWEXTEX: {
         const double xNum = i32(8), xDenom = i32(12), yNum = i32(16), yDenom = i32(20);
         if (xDenom == 0 || yDenom == 0)
             break;
-        if (type == 31)
+        if (type == EMR_SCALEVIEWPORTEXTEX)
             c.setViewportExt(QSizeF(c.viewportExt().width() * xNum / xDenom,
                                     c.viewportExt().height() * yNum / yDenom));
         else
@@ -319,64 +404,64 @@ void EmfPlayer::record(quint32 type)
                                   c.windowExt().height() * yNum / yDenom));
         break;
     }
-    case 17:
+    case EMR_SETMAPMODE:
         c.setMapMode(int(u32(8)));
         break;
-    case 18:
+    case EMR_SETBKMODE:
         c.setBkMode(int(u32(8)));
         break;
-    case 19:
+    case EMR_SETPOLYFILLMODE:
         c.setPolyFillMode(int(u32(8)));
         break;
-    case 22:
+    case EMR_SETTEXTALIGN:
         c.setTextAlign(int(u32(8)));
         break;
-    case 24:
+    case EMR_SETTEXTCOLOR:
         c.setTextColor(colorRef(u32(8)));
         break;
-    case 25:
+    case EMR_SETBKCOLOR:
         c.setBkColor(colorRef(u32(8)));
         break;
-    case 57:
+    case EMR_SETARCDIRECTION:
         c.setArcDirection(int(u32(8)));
         break;
-    case 27:
+    case EMR_MOVETOEX:
         c.moveTo(pointL(8));
         break;
-    case 54:
+    case EMR_LINETO:
         c.lineTo(pointL(8));
         break;
-    case 29:
+    case EMR_EXCLUDECLIPRECT:
         c.excludeClipRect(rectL(8));
         break;
-    case 30:
+    case EMR_INTERSECTCLIPRECT:
         c.intersectClipRect(rectL(8));
         break;
-    case 75:
+    case EMR_EXTSELECTCLIPRGN:
         clipRegion();
         break;
-    case 33:
+    case EMR_SAVEDC:
         c.saveDC();
         break;
-    case 34:
+    case EMR_RESTOREDC:
         c.restoreDC(i32(8));
         break;
-    case 35:
+    case EMR_SETWORLDTRANSFORM:
         c.setWorldTransform(xform(8));
         break;
-    case 36: {
+    case EMR_MODIFYWORLDTRANSFORM: {
         const QTransform x = xform(8);
         switch (u32(32)) {
-        case 1:
+        case MWT_IDENTITY:
             c.setWorldTransform(QTransform());
             break;
-        case 2:
+        case MWT_LEFTMULTIPLY:
             c.setWorldTransform(x * c.worldTransform());
             break;
-        case 3:
+        case MWT_RIGHTMULTIPLY:
             c.setWorldTransform(c.worldTransform() * x);
             break;
-        case 4:
+        case MWT_SET:
             c.setWorldTransform(x);
             break;
         default:
@@ -384,7 +469,7 @@ void EmfPlayer::record(quint32 type)
         }
         break;
     }
-    case 37: {
+    case EMR_SELECTOBJECT: {
         const quint32 handle = u32(8);
         if (handle & 0x80000000)
             c.selectStockObject(int(handle & 0x7FFFFFFF));
@@ -392,10 +477,10 @@ void EmfPlayer::record(quint32 type)
             c.selectObject(int(std::min<quint32>(handle, 0x7FFFFFFF)));
         break;
     }
-    case 40:
+    case EMR_DELETEOBJECT:
         c.deleteObject(int(std::min<quint32>(u32(8), 0x7FFFFFFF)));
         break;
-    case 38: {
+    case EMR_CREATEPEN: {
         LogPen pen;
         pen.style = int(u32(12));
         pen.width = i32(16);
@@ -403,7 +488,7 @@ void EmfPlayer::record(quint32 type)
         c.createPen(int(std::min<quint32>(u32(8), 0x7FFFFFFF)), pen);
         break;
     }
-    case 95: { // EXTCREATEPEN
+    case EMR_EXTCREATEPEN: {
         LogPen pen;
         pen.style = int(u32(28));
         // Only geometric pens have a width of their own; cosmetic ones are a pixel wide.
@@ -414,7 +499,7 @@ void EmfPlayer::record(quint32 type)
         c.createPen(int(std::min<quint32>(u32(8), 0x7FFFFFFF)), pen);
         break;
     }
-    case 39: {
+    case EMR_CREATEBRUSHINDIRECT: {
         LogBrush brush;
         brush.style = int(u32(12));
         brush.color = colorRef(u32(16));
@@ -424,8 +509,8 @@ void EmfPlayer::record(quint32 type)
         c.createBrush(int(std::min<quint32>(u32(8), 0x7FFFFFFF)), brush);
         break;
     }
-    case 93:
-    case 94: {
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT: {
         LogBrush brush;
         brush.style = LogBrush::Pattern;
         brush.color = Qt::gray;
@@ -433,10 +518,10 @@ void EmfPlayer::record(quint32 type)
         c.createBrush(int(std::min<quint32>(u32(8), 0x7FFFFFFF)), brush);
         break;
     }
-    case 49:
+    case EMR_CREATEPALETTE:
         c.createOther(int(std::min<quint32>(u32(8), 0x7FFFFFFF)));
         break;
-    case 82: {
+    case EMR_EXTCREATEFONTINDIRECTW: {
         LogFont font;
         font.height = i32(12);
         font.width = i32(16);
@@ -455,63 +540,63 @@ void EmfPlayer::record(quint32 type)
         c.createFont(int(std::min<quint32>(u32(8), 0x7FFFFFFF)), font);
         break;
     }
-    case 42:
+    case EMR_ELLIPSE:
         c.ellipse(rectL(8));
         break;
-    case 43:
+    case EMR_RECTANGLE:
         c.rectangle(rectL(8));
         break;
-    case 44:
+    case EMR_ROUNDRECT:
         c.roundRect(rectL(8), QSizeF(i32(24), i32(28)));
         break;
-    case 45:
-    case 46:
-    case 47:
-    case 55: {
-        const auto kind = type == 45   ? GdiCanvas::Arc
-                          : type == 46 ? GdiCanvas::Chord
-                          : type == 47 ? GdiCanvas::Pie
-                                       : GdiCanvas::ArcTo;
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_ARCTO: {
+        const auto kind = type == EMR_ARC     ? GdiCanvas::Arc
+                          : type == EMR_CHORD ? GdiCanvas::Chord
+                          : type == EMR_PIE   ? GdiCanvas::Pie
+                                              : GdiCanvas::ArcTo;
         c.arc(kind, rectL(8), pointL(24), pointL(32));
         break;
     }
-    case 59:
+    case EMR_BEGINPATH:
         c.beginPath();
         break;
-    case 60:
+    case EMR_ENDPATH:
         c.endPath();
         break;
-    case 61:
+    case EMR_CLOSEFIGURE:
         c.closeFigure();
         break;
-    case 62:
+    case EMR_FILLPATH:
         c.fillPath();
         break;
-    case 63:
+    case EMR_STROKEANDFILLPATH:
         c.strokeAndFillPath();
         break;
-    case 64:
+    case EMR_STROKEPATH:
         c.strokePath();
         break;
-    case 67:
+    case EMR_SELECTCLIPPATH:
         c.selectClipPath(int(u32(8)));
         break;
-    case 68:
+    case EMR_ABORTPATH:
         c.abortPath();
         break;
-    case 83:
-    case 84:
-        text(type == 84);
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+        text(type == EMR_EXTTEXTOUTW);
         break;
-    case 108:
+    case EMR_SMALLTEXTOUT:
         smallText();
         break;
-    case 76:
-    case 77:
-    case 80:
-    case 81:
-    case 114:
-    case 116:
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_SETDIBITSTODEVICE:
+    case EMR_STRETCHDIBITS:
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT:
         blit(type);
         break;
     default: // comments (EMF+ among them), palettes, colour management: nothing to draw
@@ -527,7 +612,7 @@ bool looksLikeEmf(QByteArrayView data)
     return in.has(0, 88) && in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature;
 }
 
-QImage playEmf(QByteArrayView data, QSize pixels)
+QImage playEmf(QByteArrayView data, QSize pixels, PictureBudget &budget)
 {
     if (!looksLikeEmf(data) || pixels.isEmpty())
         return {};
@@ -555,18 +640,19 @@ QImage playEmf(QByteArrayView data, QSize pixels)
     if (frame.width() < 1 || frame.height() < 1)
         return {};
 
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = blankCanvas(pixels, budget);
     if (image.isNull())
         return {};
-    image.fill(Qt::transparent);
     {
-        GdiCanvas canvas(image);
+        GdiCanvas canvas(image, budget);
         canvas.setDeviceUnitsPerMm(perMm);
         canvas.setDeviceToImage(QTransform::fromTranslate(-frame.left(), -frame.top()) *
                                 QTransform::fromScale(pixels.width() / frame.width(),
                                                       pixels.height() / frame.height()));
         canvas.resizeObjects(handles);
         EmfPlayer(in, canvas).play();
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }

@@ -11,6 +11,59 @@ namespace rtf::pictures {
 
 namespace {
 
+// Record types by the names Microsoft's WMF documentation (and wingdi.h) gives them.
+enum RecordType : quint16
+{
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_CREATEPALETTE = 0x00F7,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_RESTOREDC = 0x0127,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_CREATEBITMAPINDIRECT = 0x02FD,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_RECTANGLE = 0x041B,
+    META_SETPIXEL = 0x041F,
+    META_TEXTOUT = 0x0521,
+    META_POLYPOLYGON = 0x0538,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_CREATEBITMAP = 0x06FE,
+    META_CREATEREGION = 0x06FF,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_BITBLT = 0x0922,
+    META_DIBBITBLT = 0x0940,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHBLT = 0x0B23,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_SETDIBTODEV = 0x0D33,
+    META_STRETCHDIB = 0x0F43,
+};
+
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr int kMaxRecords = 1'000'000;
 
@@ -72,10 +125,10 @@ private:
 
 void WmfPlayer::play(qint64 pos)
 {
-    for (int count = 0; count < kMaxRecords && !m_canvas.exhausted(); ++count) {
+    for (int count = 0; count < kMaxRecords && m_canvas.playRecord(); ++count) {
         const qint64 size = qint64(m_in.u32(pos)) * 2;
         const quint16 function = m_in.u16(pos + 4);
-        if (m_in.failed() || size < 6 || !m_in.has(pos, size) || function == 0)
+        if (m_in.failed() || size < 6 || !m_in.has(pos, size) || function == META_EOF)
             return;
         record(Record{m_in, pos + 6, pos + size, function});
         pos += size;
@@ -97,10 +150,10 @@ QString WmfPlayer::decode(QByteArrayView bytes)
     return out;
 }
 
+// Charged before it is decoded: a record of a few bytes may declare a huge bitmap.
 QImage WmfPlayer::dib(QByteArrayView bytes, DibColors colors)
 {
-    const QImage image = decodeDib(bytes, {}, colors);
-    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
+    return m_canvas.charge(dibPixels(bytes)) ? decodeDib(bytes, {}, colors) : QImage();
 }
 
 void WmfPlayer::createFont(const Record &r)
@@ -173,9 +226,12 @@ void WmfPlayer::blit(const Record &r, int rasterWords, bool deviceIndependent, b
         } else {
             const QByteArrayView bitmap = r.bytes(i);
             ByteReader header(bitmap);
-            image =
-                decodeDdb(bitmap.size() > 10 ? bitmap.sliced(10) : QByteArrayView(), header.i16(2),
-                          header.i16(4), header.i16(6), header.u8(9), header.u8(8));
+            const qint16 width = header.i16(2);
+            const qint16 height = header.i16(4);
+            if (!m_canvas.charge(qint64(std::max<qint16>(width, 0)) * std::max<qint16>(height, 0)))
+                return;
+            image = decodeDdb(bitmap.size() > 10 ? bitmap.sliced(10) : QByteArrayView(), width,
+                              height, header.i16(6), header.u8(9), header.u8(8));
         }
         if (image.isNull())
             return;
@@ -187,32 +243,33 @@ void WmfPlayer::record(const Record &r)
 {
     GdiCanvas &c = m_canvas;
     switch (r.function) {
-    case 0x0103:
+    case META_SETMAPMODE:
         c.setMapMode(r.u(0));
         break;
-    case 0x020B:
+    case META_SETWINDOWORG:
         c.setWindowOrg(r.point(0));
         break;
-    case 0x020C:
+    case META_SETWINDOWEXT:
         c.setWindowExt(QSizeF(r.s(1), r.s(0)));
         break;
-    case 0x020F:
+    case META_OFFSETWINDOWORG:
         c.setWindowOrg(c.windowOrg() + r.point(0));
         break;
-    case 0x0410: // ScaleWindowExt: yDenom, yNum, xDenom, xNum
+    case META_SCALEWINDOWEXT: // yDenom, yNum, xDenom, xNum
         if (r.s(0) != 0 && r.s(2) != 0)
             c.setWindowExt(QSizeF(c.windowExt().width() * r.s(3) / r.s(2),
                                   c.windowExt().height() * r.s(1) / r.s(0)));
         break;
-    // The viewport records (0x020D, 0x020E, 0x0211, 0x0412) are left out on purpose: the
+    // The viewport records (META_SETVIEWPORTORG, META_SETVIEWPORTEXT, META_OFFSETVIEWPORTORG,
+    // META_SCALEVIEWPORTEXT) are left out on purpose: the
     // viewport is the picture's frame, as when a word processor plays the metafile.
-    case 0x001E:
+    case META_SAVEDC:
         c.saveDC();
         break;
-    case 0x0127:
+    case META_RESTOREDC:
         c.restoreDC(r.s(0));
         break;
-    case 0x02FA: {
+    case META_CREATEPENINDIRECT: {
         LogPen pen;
         pen.style = r.u(0);
         pen.width = r.s(1);
@@ -220,7 +277,7 @@ void WmfPlayer::record(const Record &r)
         c.createPen(c.firstFreeObject(), pen);
         break;
     }
-    case 0x02FC: {
+    case META_CREATEBRUSHINDIRECT: {
         LogBrush brush;
         brush.style = r.u(0);
         brush.color = colorRef(r.u32(1));
@@ -230,7 +287,7 @@ void WmfPlayer::record(const Record &r)
         c.createBrush(c.firstFreeObject(), brush);
         break;
     }
-    case 0x0142: { // DIBCreatePatternBrush
+    case META_DIBCREATEPATTERNBRUSH: {
         LogBrush brush;
         brush.style = LogBrush::Pattern;
         brush.color = Qt::gray;
@@ -239,64 +296,64 @@ void WmfPlayer::record(const Record &r)
         c.createBrush(c.firstFreeObject(), brush);
         break;
     }
-    case 0x01F9: { // a pattern brush from an old bitmap: drawn as grey
+    case META_CREATEPATTERNBRUSH: { // a pattern brush from an old bitmap: drawn as grey
         LogBrush brush;
         brush.color = Qt::gray;
         c.createBrush(c.firstFreeObject(), brush);
         break;
     }
-    case 0x02FB:
+    case META_CREATEFONTINDIRECT:
         createFont(r);
         break;
-    case 0x00F7:
-    case 0x06FF:
-    case 0x06FE:
-    case 0x02FD:
+    case META_CREATEPALETTE:
+    case META_CREATEREGION:
+    case META_CREATEBITMAP:
+    case META_CREATEBITMAPINDIRECT:
         c.createOther(c.firstFreeObject());
         break;
-    case 0x012D:
+    case META_SELECTOBJECT:
         c.selectObject(r.u(0));
         break;
-    case 0x01F0:
+    case META_DELETEOBJECT:
         c.deleteObject(r.u(0));
         break;
-    case 0x0201:
+    case META_SETBKCOLOR:
         c.setBkColor(colorRef(r.u32(0)));
         break;
-    case 0x0209:
+    case META_SETTEXTCOLOR:
         c.setTextColor(colorRef(r.u32(0)));
         break;
-    case 0x0102:
+    case META_SETBKMODE:
         c.setBkMode(r.u(0));
         break;
-    case 0x012E:
+    case META_SETTEXTALIGN:
         c.setTextAlign(r.u(0));
         break;
-    case 0x0106:
+    case META_SETPOLYFILLMODE:
         c.setPolyFillMode(r.u(0));
         break;
-    case 0x0416:
+    case META_INTERSECTCLIPRECT:
         c.intersectClipRect(r.rect(0));
         break;
-    case 0x0415:
+    case META_EXCLUDECLIPRECT:
         c.excludeClipRect(r.rect(0));
         break;
-    case 0x012C:
+    case META_SELECTCLIPREGION:
         c.resetClip();
         break;
-    case 0x0214:
+    case META_MOVETO:
         c.moveTo(r.point(0));
         break;
-    case 0x0213:
+    case META_LINETO:
         c.lineTo(r.point(0));
         break;
-    case 0x0324:
+    case META_POLYGON:
         c.polygon(r.points(r.p + 2, r.s(0)));
         break;
-    case 0x0325:
+    case META_POLYLINE:
         c.polyline(r.points(r.p + 2, r.s(0)));
         break;
-    case 0x0538: {
+    case META_POLYPOLYGON: {
         const int polygons = r.u(0);
         qint64 at = r.p + 2 + 2 * qint64(polygons);
         if (at > r.end)
@@ -313,28 +370,28 @@ void WmfPlayer::record(const Record &r)
         c.polyPolygon(list);
         break;
     }
-    case 0x041B:
+    case META_RECTANGLE:
         c.rectangle(r.rect(0));
         break;
-    case 0x061C:
+    case META_ROUNDRECT:
         c.roundRect(r.rect(2), QSizeF(r.s(1), r.s(0)));
         break;
-    case 0x0418:
+    case META_ELLIPSE:
         c.ellipse(r.rect(0));
         break;
-    case 0x0817:
-    case 0x081A:
-    case 0x0830: {
-        const auto kind = r.function == 0x0817   ? GdiCanvas::Arc
-                          : r.function == 0x081A ? GdiCanvas::Pie
-                                                 : GdiCanvas::Chord;
+    case META_ARC:
+    case META_PIE:
+    case META_CHORD: {
+        const auto kind = r.function == META_ARC   ? GdiCanvas::Arc
+                          : r.function == META_PIE ? GdiCanvas::Pie
+                                                   : GdiCanvas::Chord;
         c.arc(kind, r.rect(4), r.point(2), r.point(0));
         break;
     }
-    case 0x041F:
+    case META_SETPIXEL:
         c.setPixel(QPointF(r.s(3), r.s(2)), colorRef(r.u32(0)));
         break;
-    case 0x0521: {
+    case META_TEXTOUT: {
         const int count = r.s(0);
         if (count <= 0)
             break;
@@ -342,7 +399,7 @@ void WmfPlayer::record(const Record &r)
         text(r, QPointF(m_in.i16(after + 2), m_in.i16(after)), r.p + 2, count, 0, {}, -1);
         break;
     }
-    case 0x0A32: {
+    case META_EXTTEXTOUT: {
         const int count = r.s(2);
         const quint16 options = r.u(3);
         QRectF rect;
@@ -355,10 +412,10 @@ void WmfPlayer::record(const Record &r)
         text(r, r.point(0), stringAt, count, options, rect, dxAt);
         break;
     }
-    case 0x041D: // PatBlt: rop, height, width, y, x
+    case META_PATBLT: // rop, height, width, y, x
         c.bitBlt(QRectF(r.s(5), r.s(4), r.s(3), r.s(2)), {}, {}, r.u32(0));
         break;
-    case 0x0F43: { // StretchDIBits
+    case META_STRETCHDIB: {
         const QImage image =
             dib(r.bytes(11), r.u(2) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
         if (image.isNull())
@@ -369,7 +426,7 @@ void WmfPlayer::record(const Record &r)
         c.bitBlt(QRectF(r.s(10), r.s(9), r.s(8), r.s(7)), image, source, r.u32(0));
         break;
     }
-    case 0x0D33: { // SetDIBitsToDevice: drawn at its own size
+    case META_SETDIBTODEV: { // drawn at its own size
         const QImage image =
             dib(r.bytes(9), r.u(0) == 1 ? DibColors::PaletteIndex : DibColors::Rgb);
         if (image.isNull())
@@ -380,16 +437,16 @@ void WmfPlayer::record(const Record &r)
                  0x00CC0020);
         break;
     }
-    case 0x0B41:
+    case META_DIBSTRETCHBLT:
         blit(r, 14, true, true);
         break;
-    case 0x0940:
+    case META_DIBBITBLT:
         blit(r, 12, true, false);
         break;
-    case 0x0B23:
+    case META_STRETCHBLT:
         blit(r, 14, false, true);
         break;
-    case 0x0922:
+    case META_BITBLT:
         blit(r, 12, false, false);
         break;
     default: // palettes, escapes, regions, flood fills: nothing we draw
@@ -407,7 +464,7 @@ bool looksLikeWmf(QByteArrayView data)
     return !in.failed() && (type == 1 || type == 2) && in.u16(start + 2) == 9;
 }
 
-QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
+QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size, PictureBudget &budget)
 {
     if (!looksLikeWmf(data) || pixels.isEmpty())
         return {};
@@ -431,15 +488,16 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
     for (int count = 0; count < kMaxRecords; ++count) {
         const qint64 recordSize = qint64(in.u32(pos)) * 2;
         const quint16 function = in.u16(pos + 4);
-        if (in.failed() || recordSize < 6 || !in.has(pos, recordSize) || function == 0)
+        if (in.failed() || recordSize < 6 || !in.has(pos, recordSize) || function == META_EOF)
             break;
-        if (function == 0x020B && !haveOrg) {
+        if (function == META_SETWINDOWORG && !haveOrg) {
             window.moveTopLeft(QPointF(in.i16(pos + 8), in.i16(pos + 6)));
             haveOrg = true;
-        } else if (function == 0x020C && !haveExt && in.i16(pos + 6) && in.i16(pos + 8)) {
+        } else if (function == META_SETWINDOWEXT && !haveExt && in.i16(pos + 6) &&
+                   in.i16(pos + 8)) {
             window.setSize(QSizeF(in.i16(pos + 8), in.i16(pos + 6)));
             haveExt = true;
-        } else if (function == 0x0103 && !haveMode) {
+        } else if (function == META_SETMAPMODE && !haveMode) {
             mapMode = in.u16(pos + 6);
             haveMode = true;
         }
@@ -462,12 +520,11 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
     if (std::abs(window.width()) < 1e-9 || std::abs(window.height()) < 1e-9)
         return {};
 
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = blankCanvas(pixels, budget);
     if (image.isNull())
         return {};
-    image.fill(Qt::transparent);
     {
-        GdiCanvas canvas(image);
+        GdiCanvas canvas(image, budget);
         canvas.setMapMode(mapMode);
         canvas.setWindowOrg(window.topLeft());
         if (scalable) {
@@ -488,6 +545,8 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
         }
         canvas.resizeObjects(objects);
         WmfPlayer(in, canvas).play(first);
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }
