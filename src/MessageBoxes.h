@@ -1,5 +1,6 @@
 #pragma once
 
+class QStringList;
 class QWidget;
 
 // The program's message boxes, each with its fixed text, caption, icon and buttons.
@@ -12,6 +13,10 @@ enum class Message
 
 // Shows the box modal to its owner; the result of the notice is of no interest.
 void ShowMessage(Message message, QWidget *owner);
+
+// The teacher's course file cannot be used: one "FILE:LINE: problem" a line, then the word
+// that the built-in course opens instead.
+void ShowCourseProblems(const QStringList &problems, QWidget *owner);
 
 // Asks the question; only Yes goes on, any other answer (or a failed box) means stop.
 bool Confirm(Message message, QWidget *owner);
