@@ -1,11 +1,443 @@
 #include "course/Question.h"
 
+#include <QList>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
 namespace course {
+namespace {
+
+// While a question is taken apart, an escaped special character stands as a Unicode
+// noncharacter, so that no split sees it; the file's own noncharacters become U+FFFD first.
+constexpr char16_t kHiddenFirst = 0xFDD0;
+constexpr char16_t kHiddenLast = 0xFDEF;
+const QString kEscapable = QStringLiteral("~=#{}:\\");
+
+QChar hidden(qsizetype index)
+{
+    return QChar(char16_t(kHiddenFirst + index));
+}
+
+// The text as shown: escaped characters back as themselves.
+QString revealed(QStringView text)
+{
+    QString out = text.trimmed().toString();
+    for (QChar &c : out)
+        if (c.unicode() >= kHiddenFirst && c.unicode() < kHiddenFirst + kEscapable.size())
+            c = kEscapable[c.unicode() - kHiddenFirst];
+    return out;
+}
+
+// One line of the file with its escapes hidden and `\n` made a line break.
+QString hideEscapes(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c.unicode() >= kHiddenFirst && c.unicode() <= kHiddenLast) {
+            out += QChar::ReplacementCharacter;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < line.size()) {
+            const qsizetype special = kEscapable.indexOf(line[i + 1]);
+            if (special >= 0 || line[i + 1] == u'n') {
+                out += special >= 0 ? hidden(special) : QChar(u'\n');
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString decode(QByteArrayView bytes, bool *cp1251)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    *cp1251 = utf8.hasError();
+    if (*cp1251) {
+        QStringDecoder windows("windows-1251");
+        text = windows(bytes);
+    }
+    return text;
+}
+
+QString kindInRussian(const QString &why)
+{
+    if (why == u"matching")
+        return QStringLiteral("на соответствие");
+    if (why == u"essay")
+        return QStringLiteral("эссе");
+    if (why == u"missing word")
+        return QStringLiteral("с пропущенным словом в тексте");
+    return QStringLiteral("описание без ответов");
+}
+
+bool readNumber(QStringView text, double *value)
+{
+    QString number = text.trimmed().toString();
+    number.replace(u',', u'.');
+    bool ok = false;
+    *value = number.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+// A leading `[html]`, `[markdown]`, `[plain]` or `[moodle]`; any other bracket is text.
+QStringView takeFormat(QStringView text, TextFormat *format)
+{
+    const QStringView trimmed = text.trimmed();
+    if (!trimmed.startsWith(u'['))
+        return text;
+    const qsizetype end = trimmed.indexOf(u']');
+    if (end < 0)
+        return text;
+    const QString name = trimmed.mid(1, end - 1).toString().toLower();
+    if (name == u"html")
+        *format = TextFormat::Html;
+    else if (name == u"markdown")
+        *format = TextFormat::Markdown;
+    else if (name == u"plain" || name == u"moodle")
+        *format = TextFormat::Plain;
+    else
+        return text;
+    return trimmed.mid(end + 1);
+}
+
+// A leading `%50%` weight; answers without one keep `fallback`.
+QStringView takeWeight(QStringView answer, double fallback, double *weight)
+{
+    *weight = fallback;
+    if (!answer.startsWith(u'%'))
+        return answer;
+    const qsizetype end = answer.indexOf(u'%', 1);
+    double value = 0;
+    if (end < 0 || !readNumber(answer.mid(1, end - 1), &value))
+        return answer;
+    *weight = std::clamp(value, -100.0, 100.0);
+    return answer.mid(end + 1);
+}
+
+// The parts of an answer list, each starting at one of the markers (kept); text before the
+// first marker is an answer too, as Moodle takes it.
+std::vector<QStringView> splitAnswers(QStringView answers, QStringView markers)
+{
+    std::vector<QStringView> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= answers.size(); ++i) {
+        if (i < answers.size() && (i == 0 || !markers.contains(answers[i])))
+            continue;
+        const QStringView part = answers.mid(start, i - start).trimmed();
+        if (start > 0 || !part.isEmpty())
+            parts.push_back(part);
+        start = i;
+    }
+    return parts;
+}
+
+class BlockReader
+{
+public:
+    BlockReader(QString text, std::vector<std::pair<qsizetype, int>> lines, GiftFile &file)
+        : m_text(std::move(text)), m_lines(std::move(lines)), m_file(file)
+    {
+    }
+
+    void read();
+
+private:
+    int lineAt(qsizetype offset) const;
+    void problem(qsizetype offset, const QString &message, bool blocking);
+    void skip(const QString &why);
+    void malformed(qsizetype offset, const QString &message);
+    void readChoices(QStringView answers, qsizetype offset);
+    void readTrueFalse(QStringView answers);
+    void readShort(QStringView answers, qsizetype offset);
+    bool readNumerical(QStringView answers, qsizetype offset);
+    Option option(QStringView answer, double weight);
+    void checkAnswers(qsizetype offset);
+
+    const QString m_text;
+    const std::vector<std::pair<qsizetype, int>> m_lines; // where each line starts in m_text
+    GiftFile &m_file;
+    Question m_question;
+};
+
+int BlockReader::lineAt(qsizetype offset) const
+{
+    auto next = std::upper_bound(m_lines.begin(), m_lines.end(), offset,
+                                 [](qsizetype o, const auto &line) { return o < line.first; });
+    return next == m_lines.begin() ? m_lines.front().second : std::prev(next)->second;
+}
+
+void BlockReader::problem(qsizetype offset, const QString &message, bool blocking)
+{
+    m_file.problems.push_back({lineAt(offset), message, blocking});
+}
+
+void BlockReader::skip(const QString &why)
+{
+    m_question.kind = Kind::Skipped;
+    m_question.why = why;
+    m_question.options.clear();
+    if (why != u"malformed")
+        problem(0, QStringLiteral("Вопрос пропущен: программа не задаёт вопросы вида «%1»")
+                       .arg(kindInRussian(why)),
+                false);
+}
+
+void BlockReader::malformed(qsizetype offset, const QString &message)
+{
+    problem(offset, message, true);
+    skip(QStringLiteral("malformed"));
+}
+
+Option BlockReader::option(QStringView answer, double weight)
+{
+    Option o;
+    o.weight = weight;
+    const qsizetype hash = answer.indexOf(u'#');
+    if (hash > 0) {
+        o.feedback = revealed(answer.mid(hash + 1));
+        answer = answer.left(hash);
+    }
+    o.format = m_question.format;
+    o.text = revealed(takeFormat(answer, &o.format));
+    return o;
+}
+
+void BlockReader::readChoices(QStringView answers, qsizetype offset)
+{
+    m_question.kind = answers.contains(u'=') ? Kind::Single : Kind::Multiple;
+    for (QStringView part : splitAnswers(answers, u"~=")) {
+        double weight = 0;
+        if (part.startsWith(u'='))
+            part = takeWeight(part.mid(1).trimmed(), 100, &weight);
+        else
+            part = takeWeight(part.startsWith(u'~') ? part.mid(1).trimmed() : part, 0, &weight);
+        Option o = option(part, weight);
+        if (o.text.isEmpty())
+            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+        else
+            m_question.options.push_back(std::move(o));
+    }
+}
+
+void BlockReader::readTrueFalse(QStringView answers)
+{
+    const QList<QStringView> parts = answers.split(u'#');
+    const bool isTrue = parts[0].trimmed().toString().toUpper().startsWith(u'T');
+    const QString wrongFeedback = parts.size() > 1 ? revealed(parts[1]) : QString();
+    const QString rightFeedback =
+        parts.size() > 2 ? revealed(answers.mid(parts[0].size() + parts[1].size() + 2))
+                         : QString();
+    m_question.kind = Kind::TrueFalse;
+    m_question.options.resize(2);
+    Option &yes = m_question.options[0];
+    Option &no = m_question.options[1];
+    yes.text = QStringLiteral("Верно");
+    no.text = QStringLiteral("Неверно");
+    (isTrue ? yes : no).weight = 100;
+    (isTrue ? yes : no).feedback = rightFeedback;
+    (isTrue ? no : yes).feedback = wrongFeedback;
+}
+
+void BlockReader::readShort(QStringView answers, qsizetype offset)
+{
+    m_question.kind = Kind::Short;
+    for (QStringView part : splitAnswers(answers, u"=")) {
+        double weight = 0;
+        part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
+        Option o = option(part, weight);
+        if (o.text.isEmpty())
+            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+        else
+            m_question.options.push_back(std::move(o));
+    }
+}
+
+bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
+{
+    m_question.kind = Kind::Numerical;
+    answers = answers.mid(1);
+    // `~#text` after the answers: what any other number hears.
+    const qsizetype otherwise = answers.indexOf(u'~');
+    QStringView otherFeedback;
+    if (otherwise >= 0) {
+        otherFeedback = answers.mid(otherwise + 1).trimmed();
+        answers = answers.left(otherwise);
+    }
+    for (QStringView part : splitAnswers(answers, u"=")) {
+        double weight = 0;
+        part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
+        Option o = option(part, weight);
+        const qsizetype range = o.text.indexOf(QLatin1String(".."));
+        const qsizetype colon = o.text.indexOf(u':');
+        bool ok = false;
+        if (range > 0) {
+            double low = 0, high = 0;
+            ok = readNumber(QStringView(o.text).left(range), &low) &&
+                 readNumber(QStringView(o.text).mid(range + 2), &high);
+            o.value = (low + high) / 2;
+            o.tolerance = std::fabs(high - low) / 2;
+        } else if (colon > 0) {
+            ok = readNumber(QStringView(o.text).left(colon), &o.value) &&
+                 readNumber(QStringView(o.text).mid(colon + 1), &o.tolerance);
+            o.tolerance = std::fabs(o.tolerance);
+        } else {
+            ok = readNumber(o.text, &o.value);
+        }
+        if (!ok) {
+            malformed(offset, QStringLiteral("Ответ «%1» не число").arg(o.text));
+            return false;
+        }
+        m_question.options.push_back(std::move(o));
+    }
+    if (!otherFeedback.isEmpty() && !m_question.options.empty()) {
+        Option any;
+        any.tolerance = HUGE_VAL;
+        any.feedback = revealed(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1)
+                                                                : otherFeedback);
+        m_question.options.push_back(std::move(any));
+    }
+    return true;
+}
+
+void BlockReader::checkAnswers(qsizetype offset)
+{
+    if (m_question.options.empty()) {
+        malformed(offset, QStringLiteral("Нет ни одного ответа"));
+        return;
+    }
+    const auto right = std::count_if(m_question.options.begin(), m_question.options.end(),
+                                     [](const Option &o) { return o.right(); });
+    if (right == 0)
+        problem(offset, QStringLiteral("Нет ни одного верного ответа"), true);
+    else if (right > 1 && m_question.kind == Kind::Single)
+        problem(offset,
+                QStringLiteral("Несколько верных ответов: засчитывается любой из них"), false);
+}
+
+void BlockReader::read()
+{
+    m_question.line = m_lines.front().second;
+    qsizetype bodyStart = 0;
+    while (bodyStart < m_text.size() && m_text[bodyStart].isSpace())
+        ++bodyStart;
+    if (QStringView(m_text).mid(bodyStart).startsWith(u"::")) {
+        const qsizetype end = m_text.indexOf(QLatin1String("::"), bodyStart + 2);
+        if (end < 0) {
+            problem(bodyStart, QStringLiteral("Название вопроса не закрыто знаками «::»"), false);
+            bodyStart += 2;
+        } else {
+            m_question.title = revealed(QStringView(m_text).mid(bodyStart + 2, end - bodyStart - 2));
+            bodyStart = end + 2;
+        }
+    }
+    const QStringView body = QStringView(m_text).mid(bodyStart);
+    const qsizetype open = body.indexOf(u'{');
+    const qsizetype close = body.indexOf(u'}');
+    const QStringView before = open < 0 ? body : body.left(open);
+    m_question.text = revealed(takeFormat(before, &m_question.format));
+    if (open < 0 && close < 0) {
+        skip(QStringLiteral("description"));
+    } else if (close < 0) {
+        malformed(bodyStart + open, QStringLiteral("Нет закрывающей фигурной скобки «}»"));
+    } else if (open < 0 || close < open) {
+        malformed(bodyStart + close, QStringLiteral("Лишняя закрывающая фигурная скобка «}»"));
+    } else if (!body.mid(close + 1).trimmed().isEmpty()) {
+        skip(QStringLiteral("missing word"));
+    } else {
+        const qsizetype answersAt = bodyStart + open;
+        QStringView answers = body.mid(open + 1, close - open - 1);
+        const qsizetype general = answers.lastIndexOf(QLatin1String("####"));
+        if (general >= 0) {
+            m_question.generalFeedback = revealed(answers.mid(general + 4));
+            answers = answers.left(general);
+        }
+        answers = answers.trimmed();
+        const qsizetype hash = answers.indexOf(u'#');
+        const QString word = answers.left(hash > 0 ? hash : answers.size()).trimmed().toString();
+        static const QStringList trueFalse = {"T", "TRUE", "F", "FALSE"};
+        if (answers.isEmpty()) {
+            skip(QStringLiteral("essay"));
+        } else if (answers.startsWith(u'#')) {
+            if (readNumerical(answers, answersAt))
+                checkAnswers(answersAt);
+        } else if (answers.contains(u'~')) {
+            readChoices(answers, answersAt);
+            checkAnswers(answersAt);
+        } else if (answers.contains(u'=') && answers.contains(QLatin1String("->"))) {
+            skip(QStringLiteral("matching"));
+        } else if (trueFalse.contains(word, Qt::CaseInsensitive)) {
+            readTrueFalse(answers);
+        } else {
+            readShort(answers, answersAt);
+            checkAnswers(answersAt);
+        }
+        if (m_question.kind != Kind::Skipped && m_question.text.isEmpty())
+            problem(0, QStringLiteral("У вопроса нет текста"), false);
+    }
+    m_file.questions.push_back(std::move(m_question));
+}
+
+bool isBlank(QStringView line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// Lines Moodle passes over inside a question: comments and category names.
+bool isIgnored(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
+    return trimmed.startsWith(u"//") || trimmed.startsWith(u"$CATEGORY:");
+}
+
+} // namespace
 
 GiftFile readGift(QByteArrayView bytes)
 {
-    Q_UNUSED(bytes);
-    return {};
+    GiftFile file;
+    const QString text = decode(bytes, &file.cp1251);
+    QString block;
+    std::vector<std::pair<qsizetype, int>> lines;
+    auto flush = [&] {
+        if (!lines.empty())
+            BlockReader(std::move(block), std::move(lines), file).read();
+        block.clear();
+        lines.clear();
+    };
+    int number = 0;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype end = lineStart;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).mid(lineStart, end - lineStart);
+        ++number;
+        if (isBlank(line)) {
+            flush();
+        } else if (!isIgnored(line)) {
+            if (!block.isEmpty())
+                block += u'\n';
+            lines.emplace_back(block.size(), number);
+            block += hideEscapes(line);
+        }
+        // CR LF, LF and a lone CR each end one line.
+        lineStart = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n'
+                               ? 2
+                               : 1);
+    }
+    flush();
+    const bool anyTaken = std::any_of(file.questions.begin(), file.questions.end(),
+                                      [](const Question &q) { return q.kind != Kind::Skipped; });
+    if (!anyTaken)
+        file.problems.push_back({0, QStringLiteral("В тесте нет ни одного вопроса"), true});
+    return file;
 }
 
 } // namespace course

@@ -21,6 +21,7 @@ struct Option
     double value = 0;  // numerical: the accepted value...
     double tolerance = 0; // ...and how far from it an answer may be
     QString feedback;  // what the learner reads after choosing this answer
+    TextFormat format = TextFormat::Plain; // of `text`: its own mark or the question's
 
     bool right() const { return weight > 0; }
 };
