@@ -1,6 +1,7 @@
 #pragma once
 
-class QStringList;
+#include <QStringList>
+
 class QWidget;
 
 // The program's message boxes, each with its fixed text, caption, icon and buttons.

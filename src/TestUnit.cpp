@@ -1,12 +1,18 @@
 #include "TestUnit.h"
 
 #include "MessageBoxes.h"
+#include "coursefile/CourseCheck.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +23,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 TTestForm *TestForm = nullptr;
@@ -166,42 +173,83 @@ void announceVerdict(QGroupBox *group, const QString &question)
     group->setAccessibleDescription(verdict);
 }
 
-// A radio button whose caption may wrap onto further lines, which QRadioButton cannot do.
-class TRadioButton : public QRadioButton
+// A radio button or check box whose caption may wrap onto further lines, which Qt's own
+// cannot do.
+template <class Button> class TWrappingButton : public Button
 {
+    static constexpr bool kRadio = std::is_base_of_v<QRadioButton, Button>;
+
 public:
-    TRadioButton(const QString &caption, QWidget *parent, Wrap wrap)
-        : QRadioButton(caption, parent), m_wrap(wrap)
+    TWrappingButton(const QString &caption, QWidget *parent, Wrap wrap)
+        : Button(caption, parent), m_wrap(wrap)
     {
     }
 
+    // The height the caption needs at the width, wrapped; one line's design height at least.
+    int heightForWidth(int width) const override
+    {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        option.rect = QRect(0, 0, width, kOneLine);
+        const QRect contents = this->style()->subElementRect(kContents, &option, this);
+        const QRect text = option.fontMetrics.boundingRect(
+            QRect(0, 0, contents.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, this->text());
+        return std::max(kOneLine, text.height() + 2);
+    }
+
+    static constexpr int kOneLine = 17;
+
 protected:
+    static constexpr QStyle::SubElement kIndicator =
+        kRadio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+    static constexpr QStyle::SubElement kContents =
+        kRadio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+
     void paintEvent(QPaintEvent *event) override
     {
         if (!m_wrap) {
-            QRadioButton::paintEvent(event);
+            Button::paintEvent(event);
             return;
         }
         QStylePainter painter(this);
         QStyleOptionButton option;
-        initStyleOption(&option);
+        this->initStyleOption(&option);
         QStyleOptionButton indicator = option;
-        indicator.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
-        painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, indicator);
+        indicator.rect = this->style()->subElementRect(kIndicator, &option, this);
+        painter.drawPrimitive(kRadio ? QStyle::PE_IndicatorRadioButton
+                                     : QStyle::PE_IndicatorCheckBox,
+                              indicator);
 
-        const QRect contents =
-            style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+        const QRect contents = this->style()->subElementRect(kContents, &option, this);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-        painter.drawItemText(contents, flags, option.palette, isEnabled(), text(),
+        painter.drawItemText(contents, flags, option.palette, this->isEnabled(), this->text(),
                              QPalette::WindowText);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
-            focus.rect = option.fontMetrics.boundingRect(contents, flags, text()) & contents;
+            focus.rect = option.fontMetrics.boundingRect(contents, flags, this->text()) & contents;
             painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
 
+    // The whole box answers clicks, also on the caption's later lines.
+    bool hitButton(const QPoint &pos) const override
+    {
+        return m_wrap ? this->rect().contains(pos) : Button::hitButton(pos);
+    }
+
+private:
+    Wrap m_wrap;
+};
+
+using TCheckBox = TWrappingButton<QCheckBox>;
+
+class TRadioButton : public TWrappingButton<QRadioButton>
+{
+public:
+    using TWrappingButton::TWrappingButton;
+
+protected:
     // Qt keeps only the focused button of an exclusive set in the Tab chain; here every
     // option stays reachable with Tab (the arrow keys still move within the group).
     void focusInEvent(QFocusEvent *event) override
@@ -211,15 +259,6 @@ protected:
              parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
             sibling->setFocusPolicy(Qt::StrongFocus);
     }
-
-    // The whole box answers clicks, also on the caption's later lines.
-    bool hitButton(const QPoint &pos) const override
-    {
-        return m_wrap ? rect().contains(pos) : QRadioButton::hitButton(pos);
-    }
-
-private:
-    Wrap m_wrap;
 };
 
 // The distance between lines the font's designers meant: the horizontal header's ascent,
@@ -297,6 +336,69 @@ void placeAutoSizedLabel(QLabel *label, const QPoint &topLeft, int width)
     label->setWordWrap(true);
     label->setGeometry(QRect(topLeft, QSize(width, label->heightForWidth(width))));
 }
+
+// A teacher's questions go in the built-in columns, row by row, as tall as their text.
+const QRect kFirstGroup = kGroups[0].place;
+const int kColumnGap = kGroups[3].place.left() - kFirstGroup.right() - 1;
+const int kRowGap = kGroups[1].place.top() - kFirstGroup.bottom() - 1;
+constexpr int kColumns = 3;
+constexpr int kInner = 8; // the question's margin inside its group
+const int kOptionWidth = kFirstGroup.width() - kOptionLeft - kInner;
+constexpr int kFieldHeight = 21;
+
+// The text a teacher wrote, as plain text and as the label shows it.
+QString plainText(const QString &text, course::TextFormat format)
+{
+    switch (format) {
+    case course::TextFormat::Html:
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    case course::TextFormat::Markdown: {
+        QTextDocument document;
+        document.setMarkdown(text);
+        return document.toPlainText();
+    }
+    case course::TextFormat::Plain:
+        break;
+    }
+    return text;
+}
+
+QLabel *questionLabel(const QString &number, const course::Question &q, QWidget *group)
+{
+    const QPoint place(kInner, kInner);
+    const int width = kFirstGroup.width() - 2 * kInner;
+    if (q.format == course::TextFormat::Plain) {
+        auto *label = new TQuestionLabel(number + q.text, group);
+        placeAutoSizedLabel(label, place, width);
+        return label;
+    }
+    auto *label = new QLabel(group);
+    if (q.format == course::TextFormat::Html) {
+        label->setTextFormat(Qt::RichText);
+        label->setText(number.toHtmlEscaped() + q.text);
+    } else {
+        // Escaped, so that "1. " does not start a numbered list.
+        label->setTextFormat(Qt::MarkdownText);
+        label->setText(QString(number).replace(QStringLiteral(". "), QStringLiteral("\\. ")) +
+                       q.text);
+    }
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeAutoSizedLabel(label, place, width);
+    return label;
+}
+
+template <class Button>
+Button *answerOption(const QString &caption, QWidget *group, int top)
+{
+    auto *option = new Button(caption, group, OneLine);
+    const int height = option->heightForWidth(kOptionWidth);
+    if (height > Button::kOneLine) {
+        delete option;
+        option = new Button(caption, group, WordWrap);
+    }
+    option->setGeometry(kOptionLeft, top, kOptionWidth, height);
+    return option;
+}
 } // namespace
 
 TTestForm::TTestForm(QWidget *parent) : TForm(parent)
@@ -361,7 +463,7 @@ void TTestForm::buildQuestions()
         QAbstractButton *option =
             o.kind == Kind::Radio
                 ? static_cast<QAbstractButton *>(new TRadioButton(caption, group, o.wrap))
-                : new QCheckBox(caption, group);
+                : new TCheckBox(caption, group, o.wrap);
         option->setObjectName(QLatin1String(o.name));
         option->setGeometry(kOptionLeft, o.top, o.width, o.height);
         setTag(option, o.tag);
@@ -414,9 +516,156 @@ void TTestForm::Button1Click(QObject *)
 {
     if (!Confirm(Message::CheckAnswers, this))
         return;
-    Label10->setText(resultLine(CheckAnswers()));
+    Label10->setText(resultLine(m_asked.empty() ? CheckAnswers() : checkTest()));
     // One line, sized to the caption from the same left and top.
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
+}
+
+void TTestForm::setTest(const QString &path, const QString &folder)
+{
+    m_testPath = path;
+    m_testFolder = folder;
+}
+
+bool TTestForm::Prepare()
+{
+    if (m_testPath.isEmpty() || !m_asked.empty())
+        return true;
+    if (!course::staysInside(m_testFolder, m_testPath))
+        return false;
+    std::optional<course::GiftFile> test = course::loadTest(m_testPath);
+    if (!test)
+        return false;
+    std::vector<course::Question> questions;
+    for (course::Question &q : test->questions)
+        if (q.kind != course::Kind::Skipped)
+            questions.push_back(std::move(q));
+    if (questions.empty())
+        return false;
+    buildTest(std::move(questions));
+    return true;
+}
+
+QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
+{
+    const course::Question &q = asked.question;
+    auto *group = new TGroupBox(parent);
+    group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
+    setColor(group, clWhite);
+    const QString prefix = QString::number(number) + QStringLiteral(". ");
+    QLabel *label = questionLabel(prefix, q, group);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    asked.spoken = prefix + plainText(q.text, q.format);
+    group->setAccessibleName(asked.spoken);
+
+    int top = label->geometry().bottom() + 4;
+    if (q.kind == course::Kind::Short || q.kind == course::Kind::Numerical) {
+        asked.field = new QLineEdit(group);
+        asked.field->setGeometry(kOptionLeft, top, kOptionWidth, kFieldHeight);
+        asked.field->setAccessibleName(asked.spoken);
+        top += kFieldHeight + 2;
+    } else {
+        for (const course::Option &o : q.options) {
+            const QString caption = plainText(o.text, q.format);
+            QAbstractButton *option =
+                q.kind == course::Kind::Multiple
+                    ? static_cast<QAbstractButton *>(answerOption<TCheckBox>(caption, group, top))
+                    : answerOption<TRadioButton>(caption, group, top);
+            asked.options.push_back(option);
+            top = option->geometry().bottom();
+        }
+        top += 2;
+    }
+    // Room below the last answer for the verdict's mark.
+    const int markRoom = group->height() - group->markRect().top();
+    group->resize(kFirstGroup.width(), top + markRoom);
+    asked.group = group;
+    return group;
+}
+
+void TTestForm::buildTest(std::vector<course::Question> questions)
+{
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        delete group;
+
+    Questions = new QScrollArea(this);
+    Questions->setObjectName(QStringLiteral("Questions"));
+    Questions->setFrameShape(QFrame::NoFrame);
+    Questions->setFocusPolicy(Qt::NoFocus);
+    Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Questions->viewport()->setAutoFillBackground(false);
+    auto *sheet = new QWidget;
+    sheet->setAutoFillBackground(false);
+
+    m_asked.resize(questions.size());
+    int rowTop = kFirstGroup.top();
+    int rowHeight = 0;
+    for (size_t i = 0; i < questions.size(); ++i) {
+        m_asked[i].question = std::move(questions[i]);
+        QGroupBox *group = buildQuestion(m_asked[i], int(i) + 1, sheet);
+        const int column = int(i) % kColumns;
+        if (column == 0 && i > 0) {
+            rowTop += rowHeight + kRowGap;
+            rowHeight = 0;
+        }
+        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), rowTop);
+        rowHeight = std::max(rowHeight, group->height());
+    }
+    const int sheetWidth = width();
+    sheet->resize(sheetWidth, rowTop + rowHeight + kRowGap);
+    Questions->setWidget(sheet);
+
+    // The questions take the window above the result line; the window widens by a scroll bar
+    // when they do not fit.
+    const int areaHeight = Label10->y() - kRowGap / 2;
+    const bool scrolls = sheet->height() > areaHeight;
+    const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                  : Qt::ScrollBarAlwaysOff);
+    setClientSize(sheetWidth + bar, height());
+    Questions->setGeometry(0, 0, sheetWidth + bar, areaHeight);
+    Button1->move(Button1->x() + bar, Button1->y());
+    Questions->stackUnder(Button1);
+
+    QWidget *previous = nullptr;
+    for (const Asked &asked : m_asked) {
+        std::vector<QWidget *> controls(asked.options.begin(), asked.options.end());
+        if (asked.field)
+            controls.push_back(asked.field);
+        for (QWidget *control : controls) {
+            if (previous)
+                setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    setTabOrder(previous, Button1);
+}
+
+TTestForm::Points TTestForm::checkTest()
+{
+    Points points;
+    for (const Asked &asked : m_asked) {
+        course::Response response;
+        for (const QAbstractButton *option : asked.options)
+            response.checked.push_back(option->isChecked());
+        if (asked.field)
+            response.typed = asked.field->text();
+        const int scored = course::score(asked.question, response);
+        points.scored += scored;
+        points.possible += asked.question.points();
+        setColor(asked.group, scored > 0 ? clLime : clRed);
+        for (QAbstractButton *option : asked.options)
+            setParentColor(option, true);
+        announceVerdict(asked.group, asked.spoken);
+        // What went wrong, in words, for the tooltip and for screen readers alike.
+        const QString feedback = course::feedbackFor(asked.question, response);
+        if (!feedback.isEmpty()) {
+            asked.group->setToolTip(feedback);
+            asked.group->setAccessibleDescription(asked.group->accessibleDescription() +
+                                                  QStringLiteral(". ") + feedback);
+        }
+    }
+    return points;
 }

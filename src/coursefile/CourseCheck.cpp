@@ -15,16 +15,16 @@ void checkLesson(const QString &folder, const Lesson &lesson, const QString &cou
     };
     const QFileInfo info(lesson.path);
     if (!info.exists())
-        problem(QStringLiteral("нет файла урока «%1»: урок покажет «Отсутствуют необходимые "
+        problem(QStringLiteral("Нет файла урока «%1»: урок покажет «Отсутствуют необходимые "
                                "файлы»")
                     .arg(lesson.file));
     else if (!staysInside(folder, lesson.path))
         problems.push_back({courseFile, lesson.line,
-                            QStringLiteral("файл урока «%1» — ссылка на файл вне папки %2")
+                            QStringLiteral("Файл урока «%1» — ссылка на файл вне папки %2")
                                 .arg(lesson.file, folder),
                             true});
     else if (!info.isFile() || !QFile(lesson.path).open(QIODevice::ReadOnly))
-        problem(QStringLiteral("файл урока «%1» не читается").arg(lesson.file));
+        problem(QStringLiteral("Файл урока «%1» не читается").arg(lesson.file));
 }
 
 void checkTest(const QString &folder, const Course &course, const QString &courseFile,
@@ -34,25 +34,20 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
         report.problems.push_back({courseFile, course.testLine, message, true});
     };
     if (QFileInfo::exists(course.testPath) && !staysInside(folder, course.testPath))
-        return refuse(QStringLiteral("файл теста «%1» — ссылка на файл вне папки %2")
+        return refuse(QStringLiteral("Файл теста «%1» — ссылка на файл вне папки %2")
                           .arg(course.testFile, folder));
     const std::optional<GiftFile> test = loadTest(course.testPath);
     if (!test)
-        return refuse(QStringLiteral("нет файла теста «%1»").arg(course.testFile));
+        return refuse(QStringLiteral("Нет файла теста «%1»").arg(course.testFile));
     if (test->cp1251)
         report.problems.push_back({course.testPath, 0,
-                                   QStringLiteral("файл записан не в UTF-8; прочитан как "
+                                   QStringLiteral("Файл записан не в UTF-8; прочитан как "
                                                   "Windows-1251 (кириллица Блокнота)"),
                                    false});
     for (const Problem &p : test->problems)
         report.problems.push_back({course.testPath, p.line, p.message, p.blocking});
     report.questions = int(std::count_if(test->questions.begin(), test->questions.end(),
                                          [](const Question &q) { return q.kind != Kind::Skipped; }));
-    if (report.questions == 0)
-        report.problems.push_back({course.testPath, 0,
-                                   QStringLiteral("в тесте нет ни одного вопроса, который "
-                                                  "программа может показать"),
-                                   true});
 }
 } // namespace
 
@@ -97,7 +92,7 @@ CourseReport checkCourse(const QString &folder)
     if (!QFileInfo::exists(courseFile)) {
         report.problems.push_back(
             {courseFile, 0,
-             QStringLiteral("нет файла описания курса: программа покажет встроенный курс"),
+             QStringLiteral("Нет файла описания курса: программа покажет встроенный курс"),
              true});
         return report;
     }

@@ -28,7 +28,8 @@ QString pathInside(const QString &file)
     if (file.isEmpty() || file.startsWith(u'/') || file.startsWith(u'\\') ||
         drive.match(file).hasMatch())
         return {};
-    const QStringList parts = QString(file).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    QStringList parts = QString(file).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
         return {};
     return parts.join(u'/');
@@ -49,7 +50,7 @@ public:
             readRoot(root);
         } catch (const toml::parse_error &error) {
             problem(lineOf(error.source()),
-                    QStringLiteral("ошибка записи TOML в столбце %1: %2")
+                    QStringLiteral("Ошибка записи TOML в столбце %1: %2")
                         .arg(error.source().begin.column)
                         .arg(fromToml(error.description())),
                     true);
@@ -66,7 +67,7 @@ private:
     void unknownKey(const toml::key &key, const QString &where)
     {
         problem(lineOf(key.source()),
-                QStringLiteral("неизвестный ключ «%1»%2: программа его не читает")
+                QStringLiteral("Неизвестный ключ «%1»%2: программа его не читает")
                     .arg(fromToml(key.str()), where),
                 false);
     }
@@ -78,14 +79,14 @@ private:
         const toml::node *node = table.get(key);
         if (!node) {
             if (required)
-                problem(line, QStringLiteral("не задан ключ «%1» (%2)").arg(fromToml(key), what),
+                problem(line, QStringLiteral("Не задан ключ «%1» (%2)").arg(fromToml(key), what),
                         true);
             return {};
         }
         if (const auto *value = node->as_string())
             return fromToml(value->get());
         problem(lineOf(node->source()),
-                QStringLiteral("значение «%1» должно быть строкой в кавычках").arg(fromToml(key)),
+                QStringLiteral("Значение «%1» должно быть строкой в кавычках").arg(fromToml(key)),
                 true);
         return {};
     }
@@ -101,7 +102,7 @@ private:
         if (inside.isEmpty()) {
             const toml::node *node = table.get(key);
             problem(lineOf(node->source()),
-                    QStringLiteral("файл «%1» лежит вне папки %2: указывайте файлы, которые "
+                    QStringLiteral("Файл «%1» лежит вне папки %2: указывайте файлы, которые "
                                    "лежат в ней самой или в её подпапках")
                         .arg(written, QDir::toNativeSeparators(m_folder)),
                     true);
@@ -130,7 +131,7 @@ private:
                 unknownKey(key, {});
         }
         if (course.lessons.empty() && !root.contains("lesson"))
-            problem(1, QStringLiteral("в курсе нет ни одного урока: добавьте разделы [[lesson]]"),
+            problem(1, QStringLiteral("В курсе нет ни одного урока: добавьте разделы [[lesson]]"),
                     true);
     }
 
@@ -139,7 +140,7 @@ private:
         const toml::array *lessons = node.as_array();
         if (!lessons || !lessons->is_array_of_tables()) {
             problem(lineOf(node.source()),
-                    QStringLiteral("уроки записываются разделами [[lesson]]"), true);
+                    QStringLiteral("Уроки записываются разделами [[lesson]]"), true);
             return;
         }
         for (const toml::node &entry : *lessons) {
@@ -198,7 +199,7 @@ CourseLoad loadCourse(const QString &folder)
     if (!file.open(QIODevice::ReadOnly)) {
         CourseLoad load;
         load.problems.push_back({file.fileName(), 0,
-                                 QStringLiteral("файл описания курса не открывается"), true});
+                                 QStringLiteral("Файл описания курса не открывается"), true});
         return load;
     }
     return parseCourse(file.readAll(), folder);

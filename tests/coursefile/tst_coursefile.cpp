@@ -9,6 +9,8 @@
 
 using namespace course;
 
+using Files = QMap<QString, QByteArray>;
+
 namespace {
 const QByteArray kTwoLessons = "title = \"Курс\"\n"
                                "author = \"И. И. Петрова\"\n"
@@ -29,7 +31,7 @@ QStringList formatted(const std::vector<FileProblem> &problems)
     return lines;
 }
 
-QByteArray course(const QByteArray &lessonFile)
+QByteArray oneLesson(const QByteArray &lessonFile)
 {
     return "title = \"Т\"\n[[lesson]]\ncaption = \"У\"\nfile = \"" + lessonFile + "\"\n";
 }
@@ -41,7 +43,7 @@ struct CourseFolder
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
 
-    explicit CourseFolder(const QMap<QString, QByteArray> &files)
+    explicit CourseFolder(const Files &files)
     {
         QDir(dir.path()).mkpath(QStringLiteral("files"));
         for (auto it = files.begin(); it != files.end(); ++it) {
@@ -94,7 +96,7 @@ private slots:
         QTest::newRow("plain") << QByteArray("a.rtf") << "files/a.rtf";
         QTest::newRow("subfolder") << QByteArray("part/a.rtf") << "files/part/a.rtf";
         QTest::newRow("backslashes") << QByteArray("part\\\\a.rtf") << "files/part/a.rtf";
-        QTest::newRow("dot") << QByteArray("./a.rtf") << "files/./a.rtf";
+        QTest::newRow("dot") << QByteArray("./a.rtf") << "files/a.rtf";
         QTest::newRow("up") << QByteArray("../a.rtf") << "";
         QTest::newRow("up inside") << QByteArray("part/../../a.rtf") << "";
         QTest::newRow("up with backslash") << QByteArray("..\\\\a.rtf") << "";
@@ -107,13 +109,13 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, path);
-        const CourseLoad load = parseCourse(course(file), QStringLiteral("files"));
+        const CourseLoad load = parseCourse(oneLesson(file), QStringLiteral("files"));
         QCOMPARE(load.course.lessons.size(), size_t(1));
-        QCOMPARE(load.course.lessons[0].path, path.replace(QStringLiteral("/./"), QStringLiteral("/")));
+        QCOMPARE(load.course.lessons[0].path, path);
         QCOMPARE(load.usable(), !path.isEmpty());
         if (path.isEmpty())
             QVERIFY2(formatted(load.problems).value(0).startsWith(
-                         QStringLiteral("files/course.toml:4: файл «")),
+                         QStringLiteral("files/course.toml:4: Файл «")),
                      qPrintable(formatted(load.problems).join(u'\n')));
     }
 
@@ -123,34 +125,34 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("problems");
         QTest::newRow("unknown keys are only noted")
-            << "title = \"Т\"\ncolour = 3\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
-               "icon = 4\n"
+            << QByteArray("title = \"Т\"\ncolour = 3\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
+               "icon = 4\n")
             << QStringList{
-                   "files/course.toml:2: неизвестный ключ «colour»: программа его не читает",
-                   "files/course.toml:6: неизвестный ключ «icon» в уроке: программа его не "
+                   "files/course.toml:2: Неизвестный ключ «colour»: программа его не читает",
+                   "files/course.toml:6: Неизвестный ключ «icon» в уроке: программа его не "
                    "читает"};
         QTest::newRow("no title")
-            << "[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
-            << QStringList{"files/course.toml:1: не задан ключ «title» (название курса) [!]"};
+            << QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
+            << QStringList{"files/course.toml:1: Не задан ключ «title» (название курса) [!]"};
         QTest::newRow("title not a string")
-            << "title = 5\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
+            << QByteArray("title = 5\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
             << QStringList{
-                   "files/course.toml:1: значение «title» должно быть строкой в кавычках [!]"};
+                   "files/course.toml:1: Значение «title» должно быть строкой в кавычках [!]"};
         QTest::newRow("no lessons")
             << QByteArray("title = \"Т\"\n")
-            << QStringList{"files/course.toml:1: в курсе нет ни одного урока: добавьте "
+            << QStringList{"files/course.toml:1: В курсе нет ни одного урока: добавьте "
                            "разделы [[lesson]] [!]"};
         QTest::newRow("lesson without file")
-            << "title = \"Т\"\n\n[[lesson]]\ncaption = \"У\"\n"
-            << QStringList{"files/course.toml:3: не задан ключ «file» (файл урока) [!]"};
+            << QByteArray("title = \"Т\"\n\n[[lesson]]\ncaption = \"У\"\n")
+            << QStringList{"files/course.toml:3: Не задан ключ «file» (файл урока) [!]"};
         QTest::newRow("lesson as a plain table")
-            << "title = \"Т\"\n[lesson]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
+            << QByteArray("title = \"Т\"\n[lesson]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
             << QStringList{
-                   "files/course.toml:2: уроки записываются разделами [[lesson]] [!]"};
+                   "files/course.toml:2: Уроки записываются разделами [[lesson]] [!]"};
         QTest::newRow("test outside")
-            << "title = \"Т\"\ntest = \"../t.gift\"\n[[lesson]]\ncaption = \"У\"\nfile = "
-               "\"a.rtf\"\n"
-            << QStringList{"files/course.toml:2: файл «../t.gift» лежит вне папки files: "
+            << QByteArray("title = \"Т\"\ntest = \"../t.gift\"\n[[lesson]]\ncaption = \"У\"\nfile = "
+               "\"a.rtf\"\n")
+            << QStringList{"files/course.toml:2: Файл «../t.gift» лежит вне папки files: "
                            "указывайте файлы, которые лежат в ней самой или в её подпапках [!]"};
     }
     void courseFileProblems()
@@ -167,12 +169,12 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::newRow("unclosed string")
             << QByteArray("title = \"Т\"\nauthor = \"П\n")
-            << "files/course.toml:2: ошибка записи TOML в столбце ";
+            << "files/course.toml:2: Ошибка записи TOML в столбце ";
         QTest::newRow("missing equals")
             << QByteArray("title = \"Т\"\n\n\nauthor \"П\"\n")
-            << "files/course.toml:4: ошибка записи TOML в столбце 8: ";
+            << "files/course.toml:4: Ошибка записи TOML в столбце 8: ";
         QTest::newRow("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
-                                   << "files/course.toml:1: ошибка записи TOML в столбце ";
+                                   << "files/course.toml:1: Ошибка записи TOML в столбце ";
     }
     void badTomlNamesLineAndColumn()
     {
@@ -187,57 +189,57 @@ private slots:
     // The checker over whole folders: what it prints and whether the course can be used.
     void checker_data()
     {
-        QTest::addColumn<QMap<QString, QByteArray>>("files");
+        QTest::addColumn<Files>("files");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("usable");
         const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
         QTest::newRow("good")
-            << QMap<QString, QByteArray>{{"course.toml", kTwoLessons},
+            << Files{{"course.toml", kTwoLessons},
                                          {"intro.rtf", lesson},
                                          {"2.rtf", lesson}}
             << QStringList{"Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 0)"}
             << true;
         QTest::newRow("missing lesson")
-            << QMap<QString, QByteArray>{{"course.toml", kTwoLessons}, {"2.rtf", lesson}}
-            << QStringList{"files/course.toml:4: нет файла урока «intro.rtf»: урок покажет "
+            << Files{{"course.toml", kTwoLessons}, {"2.rtf", lesson}}
+            << QStringList{"files/course.toml:4: Нет файла урока «intro.rtf»: урок покажет "
                            "«Отсутствуют необходимые файлы»",
                            "Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 1)"}
             << true;
         QTest::newRow("lesson is a folder")
-            << QMap<QString, QByteArray>{{"course.toml", course("part")},
+            << Files{{"course.toml", oneLesson("part")},
                                          {"part/a.rtf", lesson}}
-            << QStringList{"files/course.toml:2: файл урока «part» не читается",
+            << QStringList{"files/course.toml:2: Файл урока «part» не читается",
                            "Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 1)"}
             << true;
         QTest::newRow("link out of the folder")
-            << QMap<QString, QByteArray>{{"course.toml", course("a.rtf")},
+            << Files{{"course.toml", oneLesson("a.rtf")},
                                          {"a.rtf", "->secret.rtf"},
                                          {"../secret.rtf", lesson}}
-            << QStringList{"files/course.toml:2: файл урока «a.rtf» — ссылка на файл вне "
+            << QStringList{"files/course.toml:2: Файл урока «a.rtf» — ссылка на файл вне "
                            "папки files [!]",
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
                            "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
             << false;
         QTest::newRow("link inside the folder")
-            << QMap<QString, QByteArray>{{"course.toml", course("a.rtf")},
+            << Files{{"course.toml", oneLesson("a.rtf")},
                                          {"a.rtf", "->files/real/a.rtf"},
                                          {"real/a.rtf", lesson}}
             << QStringList{"Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 0)"}
             << true;
         QTest::newRow("missing test")
-            << QMap<QString, QByteArray>{{"course.toml", "test = \"t.gift\"\n" + course("a.rtf")},
+            << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")},
                                          {"a.rtf", lesson}}
-            << QStringList{"files/course.toml:1: нет файла теста «t.gift» [!]",
+            << QStringList{"files/course.toml:1: Нет файла теста «t.gift» [!]",
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
                            "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
             << false;
         QTest::newRow("no course file")
-            << QMap<QString, QByteArray>{{"a.rtf", lesson}}
-            << QStringList{"files/course.toml: нет файла описания курса: программа покажет "
+            << Files{{QStringLiteral("a.rtf"), lesson}}
+            << QStringList{"files/course.toml: Нет файла описания курса: программа покажет "
                            "встроенный курс [!]",
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 0, "
                            "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
@@ -245,7 +247,7 @@ private slots:
     }
     void checker()
     {
-        QFETCH(QMap<QString, QByteArray>, files);
+        QFETCH(Files, files);
         QFETCH(QStringList, lines);
         QFETCH(bool, usable);
         CourseFolder folder(files);
