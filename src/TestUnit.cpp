@@ -2,6 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "coursefile/CourseCheck.h"
+#include "Verdict.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
@@ -80,6 +81,9 @@ struct AnswerOption
 };
 
 constexpr int kOptionLeft = 24;
+// The verdict mark, in the band left of the options.
+constexpr int kMarkLeft = 5;
+constexpr int kMarkSize = 13;
 
 // Every option in its group's child order, which is also top-to-bottom order;
 // Tag 1 marks a correct answer.
@@ -130,9 +134,14 @@ class TGroupBox : public QGroupBox
 public:
     using QGroupBox::QGroupBox;
 
-    // Where the mark goes: the bottom right corner, which no question or caption reaches
-    // and where it is not read as marking one option.
-    QRect markRect() const { return QRect(width() - 16, height() - 16, 13, 13); }
+    // Where the mark goes: in the band left of the options, which no text reaches at any
+    // scale, halfway down a bracket that spans all the options, so that it reads as said of
+    // the whole group rather than of the option beside it.
+    QRect markRect() const
+    {
+        const QRect span = optionsSpan();
+        return QRect(kMarkLeft, span.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -141,11 +150,39 @@ protected:
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         const TColor verdict = color(this);
-        if (verdict == clLime || verdict == clRed)
+        if (verdict == clLime || verdict == clRed) {
+            drawBracket(painter);
             drawMark(painter, markRect(), verdict == clLime);
+        }
     }
 
 private:
+    QRect optionsSpan() const
+    {
+        // The answers: options, or the field of a question answered in words or a number.
+        QRect span;
+        for (const QWidget *answer : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<const QLabel *>(answer))
+                span |= answer->geometry();
+        return span;
+    }
+
+    // A thin line down the band from the first option to the last, broken for the mark,
+    // with a short tick towards the options at either end.
+    void drawBracket(QPainter &painter) const
+    {
+        const QRect span = optionsSpan();
+        const QRect mark = markRect();
+        const int x = mark.center().x();
+        const int top = span.top() + 3;
+        const int bottom = span.bottom() - 3;
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(x, top, x, mark.top() - 3);
+        painter.drawLine(x, mark.bottom() + 3, x, bottom);
+        painter.drawLine(x, top, x + 4, top);
+        painter.drawLine(x, bottom, x + 4, bottom);
+    }
+
     static void drawMark(QPainter &painter, const QRectF &box, bool right)
     {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -164,11 +201,11 @@ private:
     }
 };
 
-// What a screen reader says of a group: its question, and after the check the verdict.
-void announceVerdict(QGroupBox *group, const QString &question)
+// What a screen reader says of a group: its question, and after the check the verdict with
+// the points, which tell a half-answered question from a fully answered one.
+void announceVerdict(QGroupBox *group, const QString &question, int scored, int possible)
 {
-    const QString verdict =
-        color(group) == clLime ? QStringLiteral("верно") : QStringLiteral("неверно");
+    const QString verdict = verdictText(scored, possible);
     group->setAccessibleName(question + QStringLiteral(" — ") + verdict);
     group->setAccessibleDescription(verdict);
 }
@@ -345,6 +382,8 @@ constexpr int kColumns = 3;
 constexpr int kInner = 8; // the question's margin inside its group
 const int kOptionWidth = kFirstGroup.width() - kOptionLeft - kInner;
 constexpr int kFieldHeight = 21;
+// Below the last answer, as in the built-in groups.
+const int kBottom = kFirstGroup.height() - (kOptions[3].top + kOptions[3].height);
 
 // The text a teacher wrote, as plain text and as the label shows it.
 QString plainText(const QString &text, course::TextFormat format)
@@ -416,6 +455,9 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
     QPalette resultPalette = Label10->palette();
     resultPalette.setColor(QPalette::WindowText, toQColor(clRed));
     Label10->setPalette(resultPalette);
+    // Focus can rest on the result, so that Tab reaches it and a screen reader reads it out.
+    Label10->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    Label10->setFocusPolicy(Qt::StrongFocus);
     Label10->hide();
 
     buildQuestions();
@@ -435,6 +477,7 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
             setTabOrder(previous, control);
         previous = control;
     }
+    setTabOrder(Button1, Label10);
 }
 
 void TTestForm::buildQuestions()
@@ -481,6 +524,7 @@ TTestForm::Points TTestForm::CheckAnswers()
         setColor(group, clRed);
         bool wrongBoxSeen = false;
         int boxPoints = 0;
+        const Points before = points;
         const QObjectList &options = group->children();
         for (qsizetype j = 0; j < options.size(); ++j) {
             if (auto *radio = qobject_cast<QRadioButton *>(options[j])) {
@@ -507,7 +551,8 @@ TTestForm::Points TTestForm::CheckAnswers()
             setColor(group, clLime);
         }
         if (auto *question = qobject_cast<QLabel *>(options.value(0)))
-            announceVerdict(group, question->text());
+            announceVerdict(group, question->text(), points.scored - before.scored,
+                            points.possible - before.possible);
     }
     return points;
 }
@@ -521,6 +566,8 @@ void TTestForm::Button1Click(QObject *)
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
+    // Moving the focus to the result is what makes screen readers say it.
+    Label10->setFocus(Qt::OtherFocusReason);
 }
 
 void TTestForm::setTest(const QString &path, const QString &folder)
@@ -565,7 +612,6 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
         asked.field = new QLineEdit(group);
         asked.field->setGeometry(kOptionLeft, top, kOptionWidth, kFieldHeight);
         asked.field->setAccessibleName(asked.spoken);
-        top += kFieldHeight + 2;
     } else {
         for (const course::Option &o : q.options) {
             const QString caption = plainText(o.text, q.format);
@@ -576,11 +622,13 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
             asked.options.push_back(option);
             top = option->geometry().bottom();
         }
-        top += 2;
     }
-    // Room below the last answer for the verdict's mark.
-    const int markRoom = group->height() - group->markRect().top();
-    group->resize(kFirstGroup.width(), top + markRoom);
+    QWidget *last = label;
+    if (asked.field)
+        last = asked.field;
+    else if (!asked.options.empty())
+        last = asked.options.back();
+    group->resize(kFirstGroup.width(), last->y() + last->height() + kBottom);
     asked.group = group;
     return group;
 }
@@ -658,7 +706,7 @@ TTestForm::Points TTestForm::checkTest()
         setColor(asked.group, scored > 0 ? clLime : clRed);
         for (QAbstractButton *option : asked.options)
             setParentColor(option, true);
-        announceVerdict(asked.group, asked.spoken);
+        announceVerdict(asked.group, asked.spoken, scored, asked.question.points());
         // What went wrong, in words, for the tooltip and for screen readers alike.
         const QString feedback = course::feedbackFor(asked.question, response);
         if (!feedback.isEmpty()) {
