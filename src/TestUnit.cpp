@@ -644,7 +644,8 @@ void TTestForm::buildTest(std::vector<course::Question> questions)
     Questions->setFocusPolicy(Qt::NoFocus);
     Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Questions->viewport()->setAutoFillBackground(false);
-    auto *sheet = new QWidget;
+    // Made inside the window, so that the questions are measured in the window's font.
+    auto *sheet = new QWidget(Questions);
     sheet->setAutoFillBackground(false);
 
     m_asked.resize(questions.size());

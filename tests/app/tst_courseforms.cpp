@@ -132,6 +132,8 @@ QByteArray bank(int count)
             gift += text + " {#3.14:0.01";
             break;
         }
+        if (i % Kinds == Single || i % Kinds == Multiple)
+            gift += " ~подпись средней длины";
         gift += "\n####Смотрите урок " + QByteArray::number(i + 1) + ".}\n\n";
     }
     return gift;
@@ -175,7 +177,13 @@ class CourseFormsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { Application->Initialize(); }
+    void initTestCase()
+    {
+        Application->Initialize();
+        // The windows set their own font; a large default one shows up anything measured
+        // before the window's font applies.
+        QApplication::setFont(QFont(QApplication::font().family(), 20));
+    }
 
     void testWindowLaysOutAnyNumberOfQuestions_data()
     {
@@ -226,7 +234,7 @@ private slots:
                 QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(control->geometry()));
                 below = control->geometry().bottom();
                 if (auto *button = qobject_cast<QAbstractButton *>(control);
-                    button && button->text().size() < 20)
+                    button && button->fontMetrics().horizontalAdvance(button->text()) < 150)
                     QCOMPARE(button->height(), 17);
             }
         }
