@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -301,7 +302,7 @@ protected:
 // The distance between lines the font's designers meant: the horizontal header's ascent,
 // descent and gap. Some faces (Wine's Tahoma among them) ask for much tighter typographic
 // metrics, which Qt follows, leaving wrapped lines touching each other.
-qreal normalLineSpacing(const QFont &font)
+qreal measureLineSpacing(const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const QRawFont raw = QRawFont::fromFont(font);
@@ -313,6 +314,16 @@ qreal normalLineSpacing(const QFont &font)
     };
     const qreal units = field(4) - field(6) + field(8); // ascender - descender + line gap
     return std::max(metrics.lineSpacing(), std::round(units * raw.pixelSize() / raw.unitsPerEm()));
+}
+
+// Looking into the font's tables is slow next to laying out a line; a teacher's test asks
+// for the same font hundreds of times.
+qreal normalLineSpacing(const QFont &font)
+{
+    static QHash<QString, qreal> known;
+    const QString key = font.key();
+    const auto found = known.constFind(key);
+    return found != known.constEnd() ? *found : *known.insert(key, measureLineSpacing(font));
 }
 
 // A question: word-wrapped at its width, lines at the font's normal spacing, its height
