@@ -393,6 +393,8 @@ constexpr int kColumns = 3;
 constexpr int kInner = 8; // the question's margin inside its group
 const int kOptionWidth = kFirstGroup.width() - kOptionLeft - kInner;
 constexpr int kFieldHeight = 21;
+// How many questions of a long test are built at a time once its window is up.
+constexpr size_t kQuestionsAtOnce = 12;
 // Below the last answer, as in the built-in groups.
 const int kBottom = kFirstGroup.height() - (kOptions[3].top + kOptions[3].height);
 
@@ -658,53 +660,84 @@ void TTestForm::buildTest(std::vector<course::Question> questions)
     // Made inside the window, so that the questions are measured in the window's font.
     auto *sheet = new QWidget(Questions);
     sheet->setAutoFillBackground(false);
-
-    m_asked.resize(questions.size());
-    int rowTop = kFirstGroup.top();
-    int rowHeight = 0;
-    for (size_t i = 0; i < questions.size(); ++i) {
-        m_asked[i].question = std::move(questions[i]);
-        QGroupBox *group = buildQuestion(m_asked[i], int(i) + 1, sheet);
-        const int column = int(i) % kColumns;
-        if (column == 0 && i > 0) {
-            rowTop += rowHeight + kRowGap;
-            rowHeight = 0;
-        }
-        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), rowTop);
-        rowHeight = std::max(rowHeight, group->height());
-    }
-    const int sheetWidth = width();
-    sheet->resize(sheetWidth, rowTop + rowHeight + kRowGap);
+    sheet->resize(width(), 0);
     Questions->setWidget(sheet);
 
-    // The questions take the window above the result line; the window widens by a scroll bar
-    // when they do not fit.
+    m_asked.resize(questions.size());
+    for (size_t i = 0; i < questions.size(); ++i)
+        m_asked[i].question = std::move(questions[i]);
+
+    // What fills the window is built at once; the questions below it follow once the window
+    // has been painted, a few at a time, so that a long test opens as quickly as a short one.
     const int areaHeight = Label10->y() - kRowGap / 2;
-    const bool scrolls = sheet->height() > areaHeight;
+    m_rowTop = kFirstGroup.top();
+    while (m_built < m_asked.size() &&
+           (m_built % kColumns != 0 || m_rowTop + m_rowHeight <= areaHeight))
+        buildMore(1);
+    const bool scrolls = m_built < m_asked.size() || sheet->height() > areaHeight;
     const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
     Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
                                                   : Qt::ScrollBarAlwaysOff);
-    setClientSize(sheetWidth + bar, height());
-    Questions->setGeometry(0, 0, sheetWidth + bar, areaHeight);
+    setClientSize(sheet->width() + bar, height());
+    Questions->setGeometry(0, 0, sheet->width() + bar, areaHeight);
     Button1->move(Button1->x() + bar, Button1->y());
     Questions->stackUnder(Button1);
+}
 
-    QWidget *previous = nullptr;
-    for (const Asked &asked : m_asked) {
+void TTestForm::paintEvent(QPaintEvent *event)
+{
+    TForm::paintEvent(event);
+    buildLater();
+}
+
+void TTestForm::buildLater()
+{
+    if (m_buildPending || m_built == m_asked.size())
+        return;
+    m_buildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildPending = false;
+            buildMore(kQuestionsAtOnce);
+            buildLater();
+        },
+        Qt::QueuedConnection);
+}
+
+void TTestForm::buildMore(size_t count)
+{
+    QWidget *sheet = Questions->widget();
+    for (const size_t end = std::min(m_asked.size(), m_built + count); m_built < end; ++m_built) {
+        Asked &asked = m_asked[m_built];
+        QGroupBox *group = buildQuestion(asked, int(m_built) + 1, sheet);
+        const int column = int(m_built) % kColumns;
+        if (column == 0 && m_built > 0) {
+            m_rowTop += m_rowHeight + kRowGap;
+            m_rowHeight = 0;
+        }
+        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), m_rowTop);
+        m_rowHeight = std::max(m_rowHeight, group->height());
+        if (sheet->isVisible())
+            group->show();
+
+        // Tab goes on from the answers before to these, and from the last to "Готово".
         std::vector<QWidget *> controls(asked.options.begin(), asked.options.end());
         if (asked.field)
             controls.push_back(asked.field);
         for (QWidget *control : controls) {
-            if (previous)
-                setTabOrder(previous, control);
-            previous = control;
+            if (m_lastAnswer)
+                setTabOrder(m_lastAnswer, control);
+            m_lastAnswer = control;
         }
+        setTabOrder(m_lastAnswer, Button1);
     }
-    setTabOrder(previous, Button1);
+    sheet->resize(sheet->width(), m_rowTop + m_rowHeight + kRowGap);
 }
 
 TTestForm::Points TTestForm::checkTest()
 {
+    buildMore(m_asked.size());
     Points points;
     for (const Asked &asked : m_asked) {
         course::Response response;

@@ -42,6 +42,9 @@ public:
     // The questions of a teacher's test, scrolled in columns above the result and "Готово".
     QScrollArea *Questions = nullptr;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildQuestions();
 
@@ -54,12 +57,20 @@ private:
         QLineEdit *field = nullptr;
     };
     void buildTest(std::vector<course::Question> questions);
+    // Builds the next questions of the test, placed row by row, in the Tab order.
+    void buildMore(size_t count);
+    void buildLater();
     QGroupBox *buildQuestion(Asked &asked, int number, QWidget *parent);
     Points checkTest();
 
     QString m_testPath;
     QString m_testFolder;
     std::vector<Asked> m_asked;
+    size_t m_built = 0;
+    int m_rowTop = 0;
+    int m_rowHeight = 0;
+    QWidget *m_lastAnswer = nullptr;
+    bool m_buildPending = false;
 };
 
 extern TTestForm *TestForm;

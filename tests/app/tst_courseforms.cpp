@@ -204,8 +204,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
+        QTRY_COMPARE(questionGroups(form).size(), count);
         const QList<QGroupBox *> groups = questionGroups(form);
-        QCOMPARE(groups.size(), count);
         QWidget *sheet = form.Questions->widget();
         QRect previousRow;
         for (int i = 0; i < count; ++i) {
@@ -264,6 +264,7 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(questionGroups(form).size(), count);
 
         QList<QWidget *> expected;
         for (QGroupBox *group : questionGroups(form))
@@ -293,6 +294,8 @@ private slots:
         TTestForm form;
         form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
         QVERIFY(form.Prepare());
+        form.show();
+        QTRY_COMPARE(questionGroups(form).size(), count);
         const QList<QGroupBox *> groups = questionGroups(form);
         int scored = 0, possible = 0;
         for (int i = 0; i < count; ++i) {
@@ -325,6 +328,26 @@ private slots:
                                                   : QStringLiteral("Лишний ответ.")),
                          qPrintable(description));
         }
+    }
+
+    // A long test is checked whole even when it is checked before all of it was laid out.
+    void checkRightAwayCountsEveryQuestion()
+    {
+        const int count = 300;
+        CourseFolder folder({{"test.gift", bank(count)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        QVERIFY(questionGroups(form).size() < count);
+        int possible = 0;
+        for (int i = 0; i < count; ++i)
+            possible += kPoints[i % Kinds];
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: 0 из %1").arg(possible));
+        const QList<QGroupBox *> groups = questionGroups(form);
+        QCOMPARE(groups.size(), count);
+        QCOMPARE(color(groups.last()), clRed);
     }
 
     void formatsOfTheQuestionText_data()
