@@ -48,8 +48,8 @@ QByteArray bank(int count)
     };
     QByteArray gift = "$CATEGORY: $course$/Банк\n\n";
     for (int i = 0; i < count; ++i) {
-        gift += "::Вопрос " + QByteArray::number(i + 1) + "::Вопрос номер " +
-                QByteArray::number(i + 1);
+        gift +=
+            "::Вопрос " + QByteArray::number(i + 1) + "::Вопрос номер " + QByteArray::number(i + 1);
         if (i % 4 == 3)
             gift += ", сформулированный подробно, чтобы он занял в окне несколько строк текста";
         gift += "? " + QByteArray(kinds[i % 5]) + "\n\n";

@@ -116,10 +116,10 @@ void TAboutForm::setCourse(const QString &title, const QString &author)
         return label->geometry().bottom() + 1;
     };
     // A long title pushes the author, and the author the button, further down.
-    const int titleBottom = fit(Label1, QStringLiteral("Электронное учебное пособие \"%1\"").arg(title),
-                                Label1->y());
-    const int authorBottom =
-        fit(Label2, QStringLiteral("Разработчик: ") + author, std::max(Label2->y(), titleBottom + 8));
+    const int titleBottom =
+        fit(Label1, QStringLiteral("Электронное учебное пособие \"%1\"").arg(title), Label1->y());
+    const int authorBottom = fit(Label2, QStringLiteral("Разработчик: ") + author,
+                                 std::max(Label2->y(), titleBottom + 8));
     Label2->setVisible(!author.isEmpty());
     Button1->move(Button1->x(), std::max(Button1->y(), authorBottom + 8));
     setClientSize(width(), std::max(height(), Button1->geometry().bottom() + 9));

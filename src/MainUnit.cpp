@@ -154,10 +154,11 @@ void TMainForm::setCourse(const course::Course &course)
 {
     setWindowTitle(course.title);
     m_lessonsFolder = course.folder;
+    // The icons and the test entry are the built-in contents' own.
     std::vector<Entry> contents;
     for (const course::Lesson &lesson : course.lessons)
-        contents.push_back({lesson.caption, kContents[0].imageIndex, nullptr, Dispatch::Direct,
-                            lesson.path});
+        contents.push_back(
+            {lesson.caption, kContents[0].imageIndex, nullptr, Dispatch::Direct, lesson.path});
     if (!course.testPath.isEmpty()) {
         const ContentsEntry &test = kContents[std::size(kContents) - 1];
         contents.push_back({QString::fromUtf16(test.caption), test.imageIndex, test.onClick,

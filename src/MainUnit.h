@@ -96,7 +96,7 @@ private:
     void printLesson();
 
     std::vector<Entry> m_contents;
-    QString m_lessonsFolder; // of a teacher's course; empty for the built-in one
+    QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
 };

@@ -1,8 +1,8 @@
 #include "TestUnit.h"
 
 #include "MessageBoxes.h"
-#include "coursefile/CourseCheck.h"
 #include "Verdict.h"
+#include "coursefile/CourseCheck.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
@@ -11,17 +11,17 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -254,9 +254,8 @@ protected:
         this->initStyleOption(&option);
         QStyleOptionButton indicator = option;
         indicator.rect = this->style()->subElementRect(kIndicator, &option, this);
-        painter.drawPrimitive(kRadio ? QStyle::PE_IndicatorRadioButton
-                                     : QStyle::PE_IndicatorCheckBox,
-                              indicator);
+        painter.drawPrimitive(
+            kRadio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, indicator);
 
         const QRect contents = this->style()->subElementRect(kContents, &option, this);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
@@ -439,8 +438,7 @@ QLabel *questionLabel(const QString &number, const course::Question &q, QWidget 
     return label;
 }
 
-template <class Button>
-Button *answerOption(const QString &caption, QWidget *group, int top)
+template <class Button> Button *answerOption(const QString &caption, QWidget *group, int top)
 {
     auto *option = new Button(caption, group, OneLine);
     const int height = option->heightForWidth(kOptionWidth);
@@ -676,8 +674,7 @@ void TTestForm::buildTest(std::vector<course::Question> questions)
         buildMore(1);
     const bool scrolls = m_built < m_asked.size() || sheet->height() > areaHeight;
     const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
-    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
-                                                  : Qt::ScrollBarAlwaysOff);
+    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setClientSize(sheet->width() + bar, height());
     Questions->setGeometry(0, 0, sheet->width() + bar, areaHeight);
     Button1->move(Button1->x() + bar, Button1->y());

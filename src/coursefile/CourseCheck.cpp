@@ -46,8 +46,9 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
                                    false});
     for (const Problem &p : test->problems)
         report.problems.push_back({course.testPath, p.line, p.message, p.blocking});
-    report.questions = int(std::count_if(test->questions.begin(), test->questions.end(),
-                                         [](const Question &q) { return q.kind != Kind::Skipped; }));
+    report.questions =
+        int(std::count_if(test->questions.begin(), test->questions.end(),
+                          [](const Question &q) { return q.kind != Kind::Skipped; }));
 }
 } // namespace
 
@@ -80,8 +81,8 @@ QStringList CourseReport::lines() const
                                .arg(errors)
                                .arg(int(problems.size()) - errors);
     out << (usable() ? QStringLiteral("Курс готов к работе (") + counts + u')'
-                     : QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки (") +
-                           counts + u')');
+                     : QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки (") + counts +
+                           u')');
     return out;
 }
 
@@ -92,8 +93,7 @@ CourseReport checkCourse(const QString &folder)
     if (!QFileInfo::exists(courseFile)) {
         report.problems.push_back(
             {courseFile, 0,
-             QStringLiteral("Нет файла описания курса: программа покажет встроенный курс"),
-             true});
+             QStringLiteral("Нет файла описания курса: программа покажет встроенный курс"), true});
         return report;
     }
     const CourseLoad load = loadCourse(folder);

@@ -119,8 +119,8 @@ private:
         course.author = text(root, "author", 1, false, {});
         if (root.contains("test")) {
             course.testLine = lineOf(root.get("test")->source());
-            course.testPath = place(root, "test", course.testLine, QStringLiteral("файл теста"),
-                                    course.testFile);
+            course.testPath =
+                place(root, "test", course.testLine, QStringLiteral("файл теста"), course.testFile);
         }
         for (auto &&[key, node] : root) {
             if (key == "title" || key == "author" || key == "test")
@@ -166,9 +166,8 @@ private:
 
 QString formatProblem(const FileProblem &problem)
 {
-    const QString where = problem.line > 0
-                              ? problem.file + u':' + QString::number(problem.line)
-                              : problem.file;
+    const QString where =
+        problem.line > 0 ? problem.file + u':' + QString::number(problem.line) : problem.file;
     return where + QStringLiteral(": ") + problem.message;
 }
 
@@ -198,8 +197,8 @@ CourseLoad loadCourse(const QString &folder)
     QFile file(courseFilePath(folder));
     if (!file.open(QIODevice::ReadOnly)) {
         CourseLoad load;
-        load.problems.push_back({file.fileName(), 0,
-                                 QStringLiteral("Файл описания курса не открывается"), true});
+        load.problems.push_back(
+            {file.fileName(), 0, QStringLiteral("Файл описания курса не открывается"), true});
         return load;
     }
     return parseCourse(file.readAll(), folder);

@@ -29,27 +29,7 @@
 namespace {
 using Files = QMap<QString, QByteArray>;
 
-// A working directory holding "files" made of name → content pairs; a content starting with
-// "->" is a link to the path after it, from the working directory.
-struct CourseFolder
-{
-    QTemporaryDir dir;
-    QString previous = QDir::currentPath();
-
-    explicit CourseFolder(const Files &files)
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("files"));
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            const QString path = dir.filePath(QStringLiteral("files/") + it.key());
-            if (it.value().startsWith("->"))
-                QFile::link(dir.filePath(QString::fromUtf8(it.value().mid(2))), path);
-            else
-                fixture::writeFile(path, it.value());
-        }
-        QDir::setCurrent(dir.path());
-    }
-    ~CourseFolder() { QDir::setCurrent(previous); }
-};
+using fixture::CourseFolder;
 
 // The program's three windows, made afresh for one test.
 struct Windows
@@ -319,9 +299,9 @@ private slots:
             const QString general = QStringLiteral("Смотрите урок %1.").arg(i + 1);
             QCOMPARE(groups[i]->toolTip().contains(general), !right);
             QCOMPARE(description.contains(general), !right);
-            QVERIFY2(description.startsWith(right ? QStringLiteral("верно")
-                                                  : QStringLiteral("неверно")),
-                     qPrintable(description));
+            QVERIFY2(
+                description.startsWith(right ? QStringLiteral("верно") : QStringLiteral("неверно")),
+                qPrintable(description));
             if (!right && (i % Kinds == Single || i % Kinds == Multiple))
                 QVERIFY2(description.contains(i % Kinds == Single
                                                   ? QStringLiteral("Не тот ответ.")
@@ -357,10 +337,9 @@ private slots:
         QTest::addColumn<bool>("bold");
         QTest::newRow("plain") << QByteArray("Просто <b>так</b> {T}") << "1. Просто <b>так</b>"
                                << false;
-        QTest::newRow("html") << QByteArray("[html]Это <b>жирно</b> {T}") << "1. Это жирно"
-                              << true;
-        QTest::newRow("markdown") << QByteArray("[markdown]Это **жирно** {T}")
-                                  << "1. Это жирно" << true;
+        QTest::newRow("html") << QByteArray("[html]Это <b>жирно</b> {T}") << "1. Это жирно" << true;
+        QTest::newRow("markdown") << QByteArray("[markdown]Это **жирно** {T}") << "1. Это жирно"
+                                  << true;
     }
     void formatsOfTheQuestionText()
     {
@@ -413,9 +392,8 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("with a test")
             << kCourse << QStringList{"Введение", "Второй урок", "Проверочный тест"};
-        QTest::newRow("without a test")
-            << QByteArray(kCourse).replace("test = \"test.gift\"\n", "")
-            << QStringList{"Введение", "Второй урок"};
+        QTest::newRow("without a test") << QByteArray(kCourse).replace("test = \"test.gift\"\n", "")
+                                        << QStringList{"Введение", "Второй урок"};
     }
     void contentsComeFromTheCourse()
     {
@@ -449,8 +427,8 @@ private slots:
         const QByteArray lesson = fixture::rtf(QStringLiteral("Текст введения"));
         QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения";
         QTest::newRow("missing") << Files{} << "";
-        QTest::newRow("link inside") << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}}
-                                     << "Текст введения";
+        QTest::newRow("link inside")
+            << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}} << "Текст введения";
         QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}}
                                   << "";
     }
@@ -464,8 +442,8 @@ private slots:
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
         windows.main.CategoryButtons1->click(0);
-        QCOMPARE(boxes.texts(), shown.isEmpty() ? QStringList{"Отсутствуют необходимые файлы"}
-                                                : QStringList());
+        QCOMPARE(boxes.texts(),
+                 shown.isEmpty() ? QStringList{"Отсутствуют необходимые файлы"} : QStringList());
         QCOMPARE(windows.main.JvRichEdit1->toPlainText().trimmed(), shown);
     }
 

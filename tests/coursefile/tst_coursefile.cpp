@@ -36,28 +36,7 @@ QByteArray oneLesson(const QByteArray &lessonFile)
     return "title = \"Т\"\n[[lesson]]\ncaption = \"У\"\nfile = \"" + lessonFile + "\"\n";
 }
 
-// A working directory with a lessons' folder "files" made of name → content pairs; a content
-// starting with "->" makes a link to the path after it.
-struct CourseFolder
-{
-    QTemporaryDir dir;
-    QString previous = QDir::currentPath();
-
-    explicit CourseFolder(const Files &files)
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("files"));
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            const QString path = dir.filePath(QStringLiteral("files/") + it.key());
-            QDir().mkpath(QFileInfo(path).path());
-            if (it.value().startsWith("->"))
-                QFile::link(dir.filePath(QString::fromUtf8(it.value().mid(2))), path);
-            else
-                fixture::writeFile(path, it.value());
-        }
-        QDir::setCurrent(dir.path());
-    }
-    ~CourseFolder() { QDir::setCurrent(previous); }
-};
+using fixture::CourseFolder;
 } // namespace
 
 class CourseFileTest : public QObject
@@ -70,7 +49,8 @@ private slots:
         QTest::newRow("LF") << kTwoLessons;
         QTest::newRow("CR LF") << QByteArray(kTwoLessons).replace("\n", "\r\n");
         QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + kTwoLessons;
-        QTest::newRow("mark and CR LF") << "\xEF\xBB\xBF" + QByteArray(kTwoLessons).replace("\n", "\r\n");
+        QTest::newRow("mark and CR LF")
+            << "\xEF\xBB\xBF" + QByteArray(kTwoLessons).replace("\n", "\r\n");
     }
     void readsTheCourse()
     {
@@ -114,8 +94,9 @@ private slots:
         QCOMPARE(load.course.lessons[0].path, path);
         QCOMPARE(load.usable(), !path.isEmpty());
         if (path.isEmpty())
-            QVERIFY2(formatted(load.problems).value(0).startsWith(
-                         QStringLiteral("files/course.toml:4: Файл «")),
+            QVERIFY2(formatted(load.problems)
+                         .value(0)
+                         .startsWith(QStringLiteral("files/course.toml:4: Файл «")),
                      qPrintable(formatted(load.problems).join(u'\n')));
     }
 
@@ -125,8 +106,9 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("problems");
         QTest::newRow("unknown keys are only noted")
-            << QByteArray("title = \"Т\"\ncolour = 3\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
-               "icon = 4\n")
+            << QByteArray(
+                   "title = \"Т\"\ncolour = 3\n[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n"
+                   "icon = 4\n")
             << QStringList{
                    "files/course.toml:2: Неизвестный ключ «colour»: программа его не читает",
                    "files/course.toml:6: Неизвестный ключ «icon» в уроке: программа его не "
@@ -147,11 +129,11 @@ private slots:
             << QStringList{"files/course.toml:3: Не задан ключ «file» (файл урока) [!]"};
         QTest::newRow("lesson as a plain table")
             << QByteArray("title = \"Т\"\n[lesson]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
-            << QStringList{
-                   "files/course.toml:2: Уроки записываются разделами [[lesson]] [!]"};
+            << QStringList{"files/course.toml:2: Уроки записываются разделами [[lesson]] [!]"};
         QTest::newRow("test outside")
-            << QByteArray("title = \"Т\"\ntest = \"../t.gift\"\n[[lesson]]\ncaption = \"У\"\nfile = "
-               "\"a.rtf\"\n")
+            << QByteArray(
+                   "title = \"Т\"\ntest = \"../t.gift\"\n[[lesson]]\ncaption = \"У\"\nfile = "
+                   "\"a.rtf\"\n")
             << QStringList{"files/course.toml:2: Файл «../t.gift» лежит вне папки files: "
                            "указывайте файлы, которые лежат в ней самой или в её подпапках [!]"};
     }
@@ -167,12 +149,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("start");
-        QTest::newRow("unclosed string")
-            << QByteArray("title = \"Т\"\nauthor = \"П\n")
-            << "files/course.toml:2: Ошибка записи TOML в столбце ";
-        QTest::newRow("missing equals")
-            << QByteArray("title = \"Т\"\n\n\nauthor \"П\"\n")
-            << "files/course.toml:4: Ошибка записи TOML в столбце 8: ";
+        QTest::newRow("unclosed string") << QByteArray("title = \"Т\"\nauthor = \"П\n")
+                                         << "files/course.toml:2: Ошибка записи TOML в столбце ";
+        QTest::newRow("missing equals") << QByteArray("title = \"Т\"\n\n\nauthor \"П\"\n")
+                                        << "files/course.toml:4: Ошибка записи TOML в столбце 8: ";
         QTest::newRow("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
                                    << "files/course.toml:1: Ошибка записи TOML в столбце ";
     }
@@ -194,9 +174,7 @@ private slots:
         QTest::addColumn<bool>("usable");
         const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
         QTest::newRow("good")
-            << Files{{"course.toml", kTwoLessons},
-                                         {"intro.rtf", lesson},
-                                         {"2.rtf", lesson}}
+            << Files{{"course.toml", kTwoLessons}, {"intro.rtf", lesson}, {"2.rtf", lesson}}
             << QStringList{"Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 0)"}
             << true;
@@ -208,16 +186,15 @@ private slots:
                            "замечаний: 1)"}
             << true;
         QTest::newRow("lesson is a folder")
-            << Files{{"course.toml", oneLesson("part")},
-                                         {"part/a.rtf", lesson}}
+            << Files{{"course.toml", oneLesson("part")}, {"part/a.rtf", lesson}}
             << QStringList{"files/course.toml:2: Файл урока «part» не читается",
                            "Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 1)"}
             << true;
         QTest::newRow("link out of the folder")
             << Files{{"course.toml", oneLesson("a.rtf")},
-                                         {"a.rtf", "->secret.rtf"},
-                                         {"../secret.rtf", lesson}}
+                     {"a.rtf", "->secret.rtf"},
+                     {"../secret.rtf", lesson}}
             << QStringList{"files/course.toml:2: Файл урока «a.rtf» — ссылка на файл вне "
                            "папки files [!]",
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
@@ -225,14 +202,13 @@ private slots:
             << false;
         QTest::newRow("link inside the folder")
             << Files{{"course.toml", oneLesson("a.rtf")},
-                                         {"a.rtf", "->files/real/a.rtf"},
-                                         {"real/a.rtf", lesson}}
+                     {"a.rtf", "->files/real/a.rtf"},
+                     {"real/a.rtf", lesson}}
             << QStringList{"Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
                            "замечаний: 0)"}
             << true;
         QTest::newRow("missing test")
-            << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")},
-                                         {"a.rtf", lesson}}
+            << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
             << QStringList{"files/course.toml:1: Нет файла теста «t.gift» [!]",
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
                            "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
@@ -262,7 +238,8 @@ private slots:
 
     void staysInsideFollowsLinks()
     {
-        CourseFolder folder({{"in.rtf", "x"}, {"out.rtf", "->outside.rtf"}, {"../outside.rtf", "x"}});
+        CourseFolder folder(
+            {{"in.rtf", "x"}, {"out.rtf", "->outside.rtf"}, {"../outside.rtf", "x"}});
         QVERIFY(staysInside(QStringLiteral("files"), QStringLiteral("files/in.rtf")));
         QVERIFY(!staysInside(QStringLiteral("files"), QStringLiteral("files/out.rtf")));
         QVERIFY(!staysInside(QStringLiteral("files"), QStringLiteral("files/none.rtf")));
