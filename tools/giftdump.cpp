@@ -28,9 +28,9 @@ QByteArray line(const course::Question &q)
     QByteArray out = "{\"line\": " + QByteArray::number(q.line) +
                      ", \"kind\": " + json(course::kindName(q.kind)) +
                      ", \"title\": " + json(q.title) + ", \"text\": " + json(q.text) +
-                     ", \"options\": [" + options + "], \"points\": " +
-                     QByteArray::number(q.points()) + ", \"feedback\": " +
-                     json(q.generalFeedback);
+                     ", \"options\": [" + options +
+                     "], \"points\": " + QByteArray::number(q.points()) +
+                     ", \"feedback\": " + json(q.generalFeedback);
     if (q.kind == course::Kind::Skipped)
         out += ", \"why\": " + json(q.why);
     return out + "}\n";
@@ -55,9 +55,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
         return 1;
     }
-    QByteArray out;
-    for (const course::Question &q : course::readGift(bytes).questions)
-        out += line(q);
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    for (const course::Question &q : course::readGift(bytes).questions) {
+        const QByteArray out = line(q);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    }
     return 0;
 }

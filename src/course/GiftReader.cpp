@@ -31,11 +31,9 @@ QString revealed(QStringView text)
     return out;
 }
 
-// One line of the file with its escapes hidden and `\n` made a line break.
-QString hideEscapes(QStringView line)
+// Appends one line of the file with its escapes hidden and `\n` made a line break.
+void appendHidingEscapes(QStringView line, QString &out)
 {
-    QString out;
-    out.reserve(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
         if (c.unicode() >= kHiddenFirst && c.unicode() <= kHiddenLast) {
@@ -52,7 +50,6 @@ QString hideEscapes(QStringView line)
         }
         out += c;
     }
-    return out;
 }
 
 QString decode(QByteArrayView bytes, bool *cp1251)
@@ -108,6 +105,13 @@ QStringView takeFormat(QStringView text, TextFormat *format)
     return trimmed.mid(end + 1);
 }
 
+// Feedback keeps no format of its own: tooltips tell rich text from plain by themselves.
+QString feedbackText(QStringView text)
+{
+    TextFormat ignored = TextFormat::Plain;
+    return revealed(takeFormat(text, &ignored));
+}
+
 // A leading `%50%` weight; answers without one keep `fallback`.
 QStringView takeWeight(QStringView answer, double fallback, double *weight)
 {
@@ -142,8 +146,9 @@ std::vector<QStringView> splitAnswers(QStringView answers, QStringView markers)
 class BlockReader
 {
 public:
-    BlockReader(QString text, std::vector<std::pair<qsizetype, int>> lines, GiftFile &file)
-        : m_text(std::move(text)), m_lines(std::move(lines)), m_file(file)
+    BlockReader(const QString &text, const std::vector<std::pair<qsizetype, int>> &lines,
+                GiftFile &file)
+        : m_text(text), m_lines(lines), m_file(file)
     {
     }
 
@@ -154,17 +159,18 @@ private:
     void problem(qsizetype offset, const QString &message, bool blocking);
     void skip(const QString &why);
     void malformed(qsizetype offset, const QString &message);
-    void readChoices(QStringView answers, qsizetype offset);
+    void readChoices(QStringView answers);
     void readTrueFalse(QStringView answers);
-    void readShort(QStringView answers, qsizetype offset);
+    void readShort(QStringView answers);
     bool readNumerical(QStringView answers, qsizetype offset);
     Option option(QStringView answer, double weight);
     void checkAnswers(qsizetype offset);
 
-    const QString m_text;
-    const std::vector<std::pair<qsizetype, int>> m_lines; // where each line starts in m_text
+    const QString &m_text;
+    const std::vector<std::pair<qsizetype, int>> &m_lines; // where each line starts in m_text
     GiftFile &m_file;
     Question m_question;
+    int m_emptyAnswers = 0;
 };
 
 int BlockReader::lineAt(qsizetype offset) const
@@ -185,8 +191,9 @@ void BlockReader::skip(const QString &why)
     m_question.why = why;
     m_question.options.clear();
     if (why != u"malformed")
-        problem(0, QStringLiteral("Вопрос пропущен: программа не задаёт вопросы вида «%1»")
-                       .arg(kindInRussian(why)),
+        problem(0,
+                QStringLiteral("Вопрос пропущен: программа не задаёт вопросы вида «%1»")
+                    .arg(kindInRussian(why)),
                 false);
 }
 
@@ -202,7 +209,7 @@ Option BlockReader::option(QStringView answer, double weight)
     o.weight = weight;
     const qsizetype hash = answer.indexOf(u'#');
     if (hash > 0) {
-        o.feedback = revealed(answer.mid(hash + 1));
+        o.feedback = feedbackText(answer.mid(hash + 1));
         answer = answer.left(hash);
     }
     o.format = m_question.format;
@@ -210,7 +217,7 @@ Option BlockReader::option(QStringView answer, double weight)
     return o;
 }
 
-void BlockReader::readChoices(QStringView answers, qsizetype offset)
+void BlockReader::readChoices(QStringView answers)
 {
     m_question.kind = answers.contains(u'=') ? Kind::Single : Kind::Multiple;
     for (QStringView part : splitAnswers(answers, u"~=")) {
@@ -221,7 +228,7 @@ void BlockReader::readChoices(QStringView answers, qsizetype offset)
             part = takeWeight(part.startsWith(u'~') ? part.mid(1).trimmed() : part, 0, &weight);
         Option o = option(part, weight);
         if (o.text.isEmpty())
-            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+            ++m_emptyAnswers;
         else
             m_question.options.push_back(std::move(o));
     }
@@ -231,9 +238,9 @@ void BlockReader::readTrueFalse(QStringView answers)
 {
     const QList<QStringView> parts = answers.split(u'#');
     const bool isTrue = parts[0].trimmed().toString().toUpper().startsWith(u'T');
-    const QString wrongFeedback = parts.size() > 1 ? revealed(parts[1]) : QString();
+    const QString wrongFeedback = parts.size() > 1 ? feedbackText(parts[1]) : QString();
     const QString rightFeedback =
-        parts.size() > 2 ? revealed(answers.mid(parts[0].size() + parts[1].size() + 2))
+        parts.size() > 2 ? feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2))
                          : QString();
     m_question.kind = Kind::TrueFalse;
     m_question.options.resize(2);
@@ -246,7 +253,7 @@ void BlockReader::readTrueFalse(QStringView answers)
     (isTrue ? no : yes).feedback = wrongFeedback;
 }
 
-void BlockReader::readShort(QStringView answers, qsizetype offset)
+void BlockReader::readShort(QStringView answers)
 {
     m_question.kind = Kind::Short;
     for (QStringView part : splitAnswers(answers, u"=")) {
@@ -254,7 +261,7 @@ void BlockReader::readShort(QStringView answers, qsizetype offset)
         part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
         Option o = option(part, weight);
         if (o.text.isEmpty())
-            problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
+            ++m_emptyAnswers;
         else
             m_question.options.push_back(std::move(o));
     }
@@ -300,8 +307,8 @@ bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
     if (!otherFeedback.isEmpty() && !m_question.options.empty()) {
         Option any;
         any.tolerance = HUGE_VAL;
-        any.feedback = revealed(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1)
-                                                                : otherFeedback);
+        any.feedback =
+            feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1) : otherFeedback);
         m_question.options.push_back(std::move(any));
     }
     return true;
@@ -313,13 +320,15 @@ void BlockReader::checkAnswers(qsizetype offset)
         malformed(offset, QStringLiteral("Нет ни одного ответа"));
         return;
     }
+    if (m_emptyAnswers > 0)
+        problem(offset, QStringLiteral("Пустой ответ пропущен"), false);
     const auto right = std::count_if(m_question.options.begin(), m_question.options.end(),
                                      [](const Option &o) { return o.right(); });
     if (right == 0)
         problem(offset, QStringLiteral("Нет ни одного верного ответа"), true);
     else if (right > 1 && m_question.kind == Kind::Single)
-        problem(offset,
-                QStringLiteral("Несколько верных ответов: засчитывается любой из них"), false);
+        problem(offset, QStringLiteral("Несколько верных ответов: засчитывается любой из них"),
+                false);
 }
 
 void BlockReader::read()
@@ -334,7 +343,8 @@ void BlockReader::read()
             problem(bodyStart, QStringLiteral("Название вопроса не закрыто знаками «::»"), false);
             bodyStart += 2;
         } else {
-            m_question.title = revealed(QStringView(m_text).mid(bodyStart + 2, end - bodyStart - 2));
+            m_question.title =
+                revealed(QStringView(m_text).mid(bodyStart + 2, end - bodyStart - 2));
             bodyStart = end + 2;
         }
     }
@@ -356,7 +366,7 @@ void BlockReader::read()
         QStringView answers = body.mid(open + 1, close - open - 1);
         const qsizetype general = answers.lastIndexOf(QLatin1String("####"));
         if (general >= 0) {
-            m_question.generalFeedback = revealed(answers.mid(general + 4));
+            m_question.generalFeedback = feedbackText(answers.mid(general + 4));
             answers = answers.left(general);
         }
         answers = answers.trimmed();
@@ -369,14 +379,14 @@ void BlockReader::read()
             if (readNumerical(answers, answersAt))
                 checkAnswers(answersAt);
         } else if (answers.contains(u'~')) {
-            readChoices(answers, answersAt);
+            readChoices(answers);
             checkAnswers(answersAt);
         } else if (answers.contains(u'=') && answers.contains(QLatin1String("->"))) {
             skip(QStringLiteral("matching"));
         } else if (trueFalse.contains(word, Qt::CaseInsensitive)) {
             readTrueFalse(answers);
         } else {
-            readShort(answers, answersAt);
+            readShort(answers);
             checkAnswers(answersAt);
         }
         if (m_question.kind != Kind::Skipped && m_question.text.isEmpty())
@@ -407,8 +417,8 @@ GiftFile readGift(QByteArrayView bytes)
     std::vector<std::pair<qsizetype, int>> lines;
     auto flush = [&] {
         if (!lines.empty())
-            BlockReader(std::move(block), std::move(lines), file).read();
-        block.clear();
+            BlockReader(block, lines, file).read();
+        block.resize(0); // keeps the room for the next question
         lines.clear();
     };
     int number = 0;
@@ -425,12 +435,11 @@ GiftFile readGift(QByteArrayView bytes)
             if (!block.isEmpty())
                 block += u'\n';
             lines.emplace_back(block.size(), number);
-            block += hideEscapes(line);
+            appendHidingEscapes(line, block);
         }
         // CR LF, LF and a lone CR each end one line.
-        lineStart = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n'
-                               ? 2
-                               : 1);
+        lineStart =
+            end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
     }
     flush();
     const bool anyTaken = std::any_of(file.questions.begin(), file.questions.end(),

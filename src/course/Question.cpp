@@ -1,5 +1,6 @@
 #include "course/Question.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -39,7 +40,29 @@ bool readNumber(const QString &typed, double *value)
     return ok && std::isfinite(*value);
 }
 
-// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when none.
+// A short answer as Moodle compares it: `*` stands for any text, `\*` for a star.
+bool matchesShort(const QString &accepted, const QString &typed)
+{
+    const QString answer = normalizedAnswer(accepted);
+    if (!answer.contains(u'*'))
+        return answer == typed;
+    QString pattern;
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        if (answer[i] == u'\\' && i + 1 < answer.size() && answer[i + 1] == u'*')
+            pattern += QRegularExpression::escape(answer[++i]);
+        else if (answer[i] == u'*')
+            pattern += QLatin1String(".*");
+        else
+            pattern += QRegularExpression::escape(answer[i]);
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(typed)
+        .hasMatch();
+}
+
+// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when
+// none.
 int matchingOption(const Question &q, const QString &typed)
 {
     if (q.kind == Kind::Short) {
@@ -47,7 +70,7 @@ int matchingOption(const Question &q, const QString &typed)
         if (answer.isEmpty())
             return -1;
         for (std::size_t i = 0; i < q.options.size(); ++i)
-            if (normalizedAnswer(q.options[i].text) == answer)
+            if (matchesShort(q.options[i].text, answer))
                 return int(i);
         return -1;
     }

@@ -8,19 +8,32 @@
 // feedback; plain data, apart from any widget.
 namespace course {
 
-enum class Kind { Single, Multiple, TrueFalse, Short, Numerical, Skipped };
+enum class Kind
+{
+    Single,
+    Multiple,
+    TrueFalse,
+    Short,
+    Numerical,
+    Skipped
+};
 
 // How the question text is to be shown; Moodle's own "moodle" format reads as plain text.
-enum class TextFormat { Plain, Html, Markdown };
+enum class TextFormat
+{
+    Plain,
+    Html,
+    Markdown
+};
 
 // An answer of a choice question, or an accepted answer of a field.
 struct Option
 {
-    QString text;      // shown text (choices) or accepted answer (short answer)
-    double weight = 0; // percentage, -100..100; a '=' answer weighs 100
-    double value = 0;  // numerical: the accepted value...
-    double tolerance = 0; // ...and how far from it an answer may be
-    QString feedback;  // what the learner reads after choosing this answer
+    QString text;                          // shown text (choices) or accepted answer (short answer)
+    double weight = 0;                     // percentage, -100..100; a '=' answer weighs 100
+    double value = 0;                      // numerical: the accepted value...
+    double tolerance = 0;                  // ...and how far from it an answer may be
+    QString feedback;                      // what the learner reads after choosing this answer
     TextFormat format = TextFormat::Plain; // of `text`: its own mark or the question's
 
     bool right() const { return weight > 0; }
@@ -33,9 +46,13 @@ struct Question
     QString title; // not shown
     QString text;  // escapes resolved, in `format`
     TextFormat format = TextFormat::Plain;
-    std::vector<Option> options; // true/false: «Верно», «Неверно»
+    // True/false: «Верно», «Неверно». Numerical: a last option with no text, weight 0 and
+    // an endless tolerance holds the feedback for any other number, when the file gives one.
+    std::vector<Option> options;
     QString generalFeedback;
-    QString why; // skipped questions: which kind it was ("matching", "essay", ...)
+    // Skipped questions: "matching", "essay", "missing word", "description", or "malformed"
+    // for one the reader could not make sense of (its problem says why).
+    QString why;
 
     // Points possible: 1; a multiple-answer question one for each right option; skipped 0.
     int points() const;
@@ -48,6 +65,10 @@ struct Response
     QString typed;
 };
 
+// Single choice and true/false: 1 when the options chosen are all right; multiple: 1 for
+// each right box checked, 0 as soon as a wrong one is; short answer: 1 when the text equals a
+// right answer whatever its case, the spaces around it and ё written as е (`*` in an answer
+// stands for any text, as in Moodle); numerical: 1 within a right answer's tolerance.
 int score(const Question &q, const Response &r);
 
 // Empty when the response earns all the question's points; otherwise the feedback of the
@@ -57,7 +78,7 @@ QString feedbackFor(const Question &q, const Response &r);
 // Something a teacher should hear about the file, in Russian.
 struct Problem
 {
-    int line = 0;
+    int line = 0; // 0: the file as a whole
     QString message;
     bool blocking = false; // the question or the file cannot be used
 };
