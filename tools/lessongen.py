@@ -12,16 +12,19 @@ made of blocks separated by blank lines:
     1. item              a numbered item (numbers follow the order of the items)
     | a | b |            a table row; the first row of a table is its header
     ! pictures/x.png | Caption text
+      What the picture shows and what to notice in it.
                          a picture from SOURCE_DIR, centred, with an optional caption;
                          its size on the page follows the density the PNG gives (96 dpi
                          unless it says otherwise), so a 192 dpi picture is shown at half
-                         its pixel size and stays crisp on a 200 % screen
+                         its pixel size and stays crisp on a 200 % screen. The indented
+                         lines below it, required, describe it for those who cannot see
+                         it: screen readers read them in place of the picture
     plain text           a paragraph; consecutive lines join into one
 
-A line starting with two spaces continues the previous list item. Inside any text
-**words** are set in bold and a tilde stands for a non-breaking space (65~536, Рис.~1);
-the space before a dash is made non-breaking without one. Web addresses stay plain text:
-the reader detects them.
+A line starting with two spaces continues the previous list item or picture description.
+Inside any text **words** are set in bold and a tilde stands for a non-breaking space
+(65~536, Рис.~1); the space before a dash and the one between Excel and its version number
+are made non-breaking without one. Web addresses stay plain text: the reader detects them.
 """
 
 import math
@@ -85,9 +88,14 @@ def escape(text):
 NBSP = "\u00a0"
 
 
+VERSION = re.compile(r"\bExcel (?=\d)")
+
+
 def typography(text):
-    """Non-breaking spaces: the marked ones, and the one that keeps a dash off a line's start."""
-    return text.replace("~", NBSP).replace(" \u2014", NBSP + "\u2014")
+    """Non-breaking spaces: the marked ones, the one that keeps a dash off a line's start and
+    the one that keeps a version number with its program's name."""
+    text = VERSION.sub("Excel" + NBSP, text.replace("~", NBSP))
+    return text.replace(" \u2014", NBSP + "\u2014")
 
 
 def inline(text):
@@ -148,17 +156,25 @@ def png_size(data, name):
     return width, height, pixel
 
 
-def picture(source_dir, reference):
+def picture(source_dir, reference, description):
     name, _, caption = (s.strip() for s in reference.partition("|"))
+    description = description.strip()
+    if not description:
+        raise SourceError("a picture needs a description: " + name)
     path = source_dir / name
     data = path.read_bytes()
     width, height, pixel = png_size(data, name)
     hexdata = data.hex()
     rows = [hexdata[i : i + HEX_LINE] for i in range(0, len(hexdata), HEX_LINE)]
+    # the alternative text of an inline picture, where Word keeps it
+    alt = wrap(r"{\*\picprop{\sp{\sn wzDescription}{\sv ", escape(typography(description)))
     # the goal size is the shown size; a picture drawn at 2x density keeps its place
     out = (
         r"\pard\plain\qc\sb120\sa60\keepn\f0\fs%d " % BODY_SIZE
-        + r"{\pict\pngblip\picw%d\pich%d" % (width, height)
+        + r"{\pict"
+        + alt
+        + "}}}\r\n"
+        + r"\pngblip\picw%d\pich%d" % (width, height)
         + r"\picwgoal%d\pichgoal%d" % (round(width * pixel), round(height * pixel))
         + "\r\n"
         + "\r\n".join(rows)
@@ -264,15 +280,21 @@ def blocks(lines):
                 yield current
             current = None
             continue
-        if line.startswith("  ") and current and current[0] in ("bullet", "numbered"):
+        if line.startswith("  ") and current and current[0] in ("bullet", "numbered", "picture"):
             current[1][-1] += " " + line.strip()
             continue
-        if line.startswith("= ") or line.startswith("== ") or line.startswith("! "):
+        if line.startswith("= ") or line.startswith("== "):
             if current:
                 yield current
             current = None
-            kind = {"=": "caption", "==": "heading", "!": "picture"}[line.split(" ", 1)[0]]
+            kind = {"=": "caption", "==": "heading"}[line.split(" ", 1)[0]]
             yield (kind, line.split(" ", 1)[1].strip())
+            continue
+        if line.startswith("! "):
+            if current:
+                yield current
+            # the reference, then the description its indented lines make
+            current = ("picture", [line[2:].strip(), ""])
             continue
         if line.startswith("- "):
             kind, text = "bullet", line[2:].strip()
@@ -310,7 +332,7 @@ def convert(source, source_dir):
         elif kind == "heading":
             parts.append(paragraph(r"\sb240\sa120\keepn\b", inline(payload), 1, HEADING_SIZE))
         elif kind == "picture":
-            parts.append(picture(source_dir, payload))
+            parts.append(picture(source_dir, *payload))
         elif kind == "table":
             parts.append(table(payload))
         elif kind == "bullet":

@@ -69,6 +69,9 @@ class Escape(unittest.TestCase):
             ("**А** — б", r"{\b \'c0}\'a0\'97 \'e1"),
             ("— а", r"\'97 \'e0"),
             ("а - б", r"\'e0 - \'e1"),
+            ("Excel 2003 и Excel 97–2003", r"Excel\'a02003 \'e8 Excel\'a097\'962003"),
+            ("Excel для 2003", r"Excel \'e4\'eb\'ff 2003"),
+            ("MyExcel 5", "MyExcel 5"),
         ]
         for text, rtf in cases:
             with self.subTest(text=text):
@@ -83,7 +86,7 @@ class Escape(unittest.TestCase):
 class Document(unittest.TestCase):
     def test_output_is_ascii_with_crlf_and_short_lines(self):
         long_text = "Слово " * 200
-        source = "= Заголовок\n\n%s\n\n- %s\n\n! p.png | Подпись\n" % (long_text, long_text)
+        source = "= Заголовок\n\n%s\n\n- %s\n\n! p.png | Подпись\n  %s\n" % ((long_text,) * 3)
         rtf = convert(source, {"p.png": PNG})
         self.assertTrue(rtf.startswith(r"{\rtf1\ansi\ansicpg1251"))
         self.assertTrue(rtf.endswith("}\r\n"))
@@ -127,12 +130,37 @@ class Document(unittest.TestCase):
         self.assertEqual(lessongen.column_widths([["a", "b"], ["c", "d"]]), [3600, 7200])
 
     def test_picture_keeps_png_bytes_and_size(self):
-        rtf = convert("= T\n\n! p.png\n", {"p.png": PNG})
+        rtf = convert("= T\n\n! p.png\n  Точка\n", {"p.png": PNG})
         self.assertIn(r"\pngblip\picw1\pich1\picwgoal15\pichgoal15", rtf)
         start = rtf.index(r"\pichgoal15") + len(r"\pichgoal15")
         hexdata = rtf[start : rtf.index("}", start)]
         self.assertTrue(all(len(line) <= lessongen.HEX_LINE for line in hexdata.split("\r\n")))
         self.assertEqual(bytes.fromhex(hexdata.replace("\r\n", "")), PNG)
+
+    def test_picture_description(self):
+        cases = [
+            ("one line", "  Окно {Excel}\n", r"\'ce\'ea\'ed\'ee \{Excel\}"),
+            ("lines joined", "  Стрелка\n  → вправо\n", r"\'d1\'f2\'f0\'e5\'eb\'ea\'e0 \u8594? \'e2\'ef\'f0\'e0\'e2\'ee"),
+            ("non-breaking spaces", "  Рис.~1 — окно\n", r"\'d0\'e8\'f1.\'a01\'a0\'97 \'ee\'ea\'ed\'ee"),
+        ]
+        for name, lines, alt in cases:
+            with self.subTest(name):
+                rtf = convert("= T\n\n! p.png | Подпись\n%s\nТекст\n" % lines, {"p.png": PNG})
+                # inside the picture, where word processors and the reader look for it
+                start = rtf.index(r"{\pict{\*\picprop{\sp{\sn wzDescription}{\sv ")
+                end = rtf.index("}}}\r\n" + r"\pngblip", start)
+                value = rtf[start:end].split(r"{\sv ", 1)[1]
+                self.assertEqual(value.replace("\r\n", ""), alt)
+                # the description is not shown as text: caption and paragraph follow as before
+                self.assertIn(r"\lang1049 \'cf\'ee\'e4\'ef\'e8\'f1\'fc\par", rtf)
+                self.assertIn(r"\lang1049 \'d2\'e5\'ea\'f1\'f2\par", rtf)
+
+    def test_long_description_is_wrapped(self):
+        rtf = convert("= T\n\n! p.png\n  %s\n" % ("Слово " * 60), {"p.png": PNG})
+        start = rtf.index(r"{\sv ")
+        lines = rtf[start : rtf.index("}", start)].split("\r\n")
+        self.assertGreater(len(lines), 5)
+        self.assertTrue(all(len(line) <= lessongen.LINE_LIMIT for line in lines))
 
     def test_goal_size_follows_the_density(self):
         cases = [
@@ -146,7 +174,7 @@ class Document(unittest.TestCase):
         ]
         for name, png, width, height in cases:
             with self.subTest(name):
-                rtf = convert("= T\n\n! p.png\n", {"p.png": png})
+                rtf = convert("= T\n\n! p.png\n  Точка\n", {"p.png": png})
                 self.assertIn(r"\picwgoal%d\pichgoal%d" % (width, height), rtf)
 
     def test_faults_are_reported(self):
@@ -155,12 +183,13 @@ class Document(unittest.TestCase):
             "two captions": "= A\n\n= B\n",
             "ragged table": "= A\n\n| 1 | 2 |\n| 3 |\n",
             "table wider than the page": "= A\n\n| %s | %s |\n" % ("Ш" * 40, "Щ" * 40),
-            "not a png": "= A\n\n! p.png\n",
+            "not a png": "= A\n\n! p.png\n  Рисунок\n",
+            "picture without a description": "= A\n\n! q.png | Рис. 1\n\nТекст\n",
         }
         for name, text in cases.items():
             with self.subTest(name):
                 with self.assertRaises(lessongen.SourceError):
-                    convert(text, {"p.png": b"GIF89a" + bytes(30)})
+                    convert(text, {"p.png": b"GIF89a" + bytes(30), "q.png": PNG})
 
 
 if __name__ == "__main__":

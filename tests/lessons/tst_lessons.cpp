@@ -174,6 +174,9 @@ void TestLessons::lesson()
         // drawn at twice the size it takes on the page, for screens at 200 %
         QCOMPARE(image.width(), qRound(2 * format.width()));
         QCOMPARE(image.height(), qRound(2 * format.height()));
+        // a screen reader says what the picture shows, not a bare «Рисунок»
+        const QString description = format.stringProperty(QTextFormat::ImageAltText);
+        QVERIFY2(description.size() > 80, qPrintable(format.name() + u' ' + description));
     }
 
     QCOMPARE(tables(doc.rootFrame()), tableCount);
@@ -212,11 +215,13 @@ void TestLessons::answer_data()
         {"6: a sheet can be renamed", "5.rtf", "Имя листа, как и название книги, можно изменить"},
         {"6: a book can be renamed", "4.rtf", "изменить название можно двумя способами"},
         {"7: several books", "4.rtf", "можно открыть не одну, а сразу несколько рабочих книг"},
-        {"7: several sheets", "1.rtf", "больше одной книги и больше одного листа"},
+        {"7: several sheets", "1.rtf",
+         "несколько книг и в каждой из них работать с несколькими листами"},
         {"8: no table saved alone", "4.rtf", "не сохраняя при этом книгу, нельзя"},
         {"9: width with the mouse", "5.rtf", "перетащите границу вправо или влево"},
-        {"9: width from the Format menu", "5.rtf", "«Формат» команду «Столбец» → «Ширина...»"},
-        {"9: not with formulas", "5.rtf", "Формулы для этого не нужны"},
+        {"9: width from the Format menu", "5.rtf", "«Формат» команду «Столбец» → «Ширина…»"},
+        {"9: not with formulas", "5.rtf", "на ширину столбца не влияет"},
+        {"9: not from the File menu", "5.rtf", "Нет этих команд и в меню «Файл»"},
     };
     for (const auto &[tag, file, phrase] : answers)
         QTest::newRow(tag) << QString::fromLatin1(file) << QString::fromUtf8(phrase);
