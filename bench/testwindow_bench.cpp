@@ -35,28 +35,6 @@ void showAndPaint(TTestForm &form)
     form.removeEventFilter(&counter);
 }
 
-// A teacher's bank as Moodle exports one: the kinds in turn, feedback, some long questions.
-QByteArray bank(int count)
-{
-    static const char *const kinds[] = {
-        "{=Табличный процессор ~Текстовый редактор#Нет. ~Графический редактор "
-        "####См. введение.}",
-        "{~%50%Ячейку ~%50%Диапазон ~%-100%Формулу#Формулу не выделяют. ####См. урок 2.}",
-        "{T####Верно: так и есть.}",
-        "{=Ctrl+Z =Ctrl+Я ####Отмена действия.}",
-        "{#3.14:0.01 ####Число пи.}",
-    };
-    QByteArray gift = "$CATEGORY: $course$/Банк\n\n";
-    for (int i = 0; i < count; ++i) {
-        gift +=
-            "::Вопрос " + QByteArray::number(i + 1) + "::Вопрос номер " + QByteArray::number(i + 1);
-        if (i % 4 == 3)
-            gift += ", сформулированный подробно, чтобы он занял в окне несколько строк текста";
-        gift += "? " + QByteArray(kinds[i % 5]) + "\n\n";
-    }
-    return gift;
-}
-
 void BM_BuiltInTestWindowShown(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -76,13 +54,11 @@ void teacherBank(benchmark::State &state, bool shown)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("files"));
-    QFile file(dir.filePath(QStringLiteral("files/test.gift")));
-    if (!file.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("cannot write the bank");
+    if (!QFile::copy(QStringLiteral(ZELTRAVIN_GIFT_BANK),
+                     dir.filePath(QStringLiteral("files/test.gift")))) {
+        state.SkipWithError("the generated bank is not there");
         return;
     }
-    file.write(bank(int(state.range(0))));
-    file.close();
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     for (auto _ : state) {
@@ -107,13 +83,13 @@ void BM_TeacherBankPreparedAndShown(benchmark::State &state)
 {
     teacherBank(state, true);
 }
-BENCHMARK(BM_TeacherBankPreparedAndShown)->Arg(9)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeacherBankPreparedAndShown)->Unit(benchmark::kMillisecond);
 
 void BM_TeacherBankPreparedOnly(benchmark::State &state)
 {
     teacherBank(state, false);
 }
-BENCHMARK(BM_TeacherBankPreparedOnly)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeacherBankPreparedOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
