@@ -213,6 +213,43 @@ private slots:
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
                            "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
             << false;
+        const QByteArray withTest = "test = \"t.gift\"\n" + oneLesson("a.rtf");
+        QTest::newRow("test with problems")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", "Да? {T}\n\nСопоставьте {=a -> 1 =b -> 2 =c -> 3}\n\nНет "
+                                "верного {~a ~b}\n\nДва верных {=a =b ~c}\n\nНе закрыта {=a ~b\n"}}
+            << QStringList{"files/t.gift:3: Вопрос пропущен: программа не задаёт вопросы вида «на "
+                           "соответствие»",
+                           "files/t.gift:5: Нет ни одного верного ответа [!]",
+                           "files/t.gift:7: Несколько верных ответов: засчитывается любой из них",
+                           "files/t.gift:9: Нет закрывающей фигурной скобки «}» [!]",
+                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
+                           "тесте: 3, ошибок: 2, замечаний: 2)"}
+            << false;
+        QTest::newRow("test in Windows-1251")
+            << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "\xc4\xe0? {T}\n"}}
+            << QStringList{"files/t.gift: Файл записан не в UTF-8; прочитан как Windows-1251 "
+                           "(кириллица Блокнота)",
+                           "Курс готов к работе (уроков: 1, вопросов в тесте: 1, ошибок: 0, "
+                           "замечаний: 1)"}
+            << true;
+        QTest::newRow("empty test")
+            << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "// пусто\n"}}
+            << QStringList{"files/t.gift: В тесте нет ни одного вопроса [!]",
+                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
+                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+            << false;
+        QTest::newRow("test link out of the folder")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", "->t.gift"},
+                     {"../t.gift", "Да? {T}\n"}}
+            << QStringList{"files/course.toml:1: Файл теста «t.gift» — ссылка на файл вне папки "
+                           "files [!]",
+                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
+                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+            << false;
         QTest::newRow("no course file")
             << Files{{QStringLiteral("a.rtf"), lesson}}
             << QStringList{"files/course.toml: Нет файла описания курса: программа покажет "
