@@ -75,15 +75,6 @@ QString kindInRussian(const QString &why)
     return QStringLiteral("описание без ответов");
 }
 
-bool readNumber(QStringView text, double *value)
-{
-    QString number = text.trimmed().toString();
-    number.replace(u',', u'.');
-    bool ok = false;
-    *value = number.toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
-
 // A leading `[html]`, `[markdown]`, `[plain]` or `[moodle]`; any other bracket is text.
 QStringView takeFormat(QStringView text, TextFormat *format)
 {
@@ -126,21 +117,36 @@ QStringView takeWeight(QStringView answer, double fallback, double *weight)
     return answer.mid(end + 1);
 }
 
-// The parts of an answer list, each starting at one of the markers (kept); text before the
-// first marker is an answer too, as Moodle takes it.
-std::vector<QStringView> splitAnswers(QStringView answers, QStringView markers)
+struct Answer
 {
-    std::vector<QStringView> parts;
+    QStringView text;
+    double weight;
+};
+
+// The answers of a list, each starting at one of the marks: `=` answers weigh 100 and `~`
+// ones 0 unless a `%50%` says otherwise; text before the first mark is an answer weighing
+// `leading`, as Moodle takes it.
+std::vector<Answer> splitAnswers(QStringView answers, QStringView marks, double leading)
+{
+    std::vector<Answer> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= answers.size(); ++i) {
-        if (i < answers.size() && (i == 0 || !markers.contains(answers[i])))
+        if (i < answers.size() && (i == 0 || !marks.contains(answers[i])))
             continue;
-        const QStringView part = answers.mid(start, i - start).trimmed();
-        if (start > 0 || !part.isEmpty())
-            parts.push_back(part);
+        QStringView part = answers.mid(start, i - start).trimmed();
+        if (start > 0 || !part.isEmpty()) {
+            double fallback = leading;
+            if (part.startsWith(u'=') || part.startsWith(u'~')) {
+                fallback = part.startsWith(u'=') ? 100 : 0;
+                part = part.mid(1).trimmed();
+            }
+            Answer answer{{}, 0};
+            answer.text = takeWeight(part, fallback, &answer.weight);
+            out.push_back(answer);
+        }
         start = i;
     }
-    return parts;
+    return out;
 }
 
 class BlockReader
@@ -163,7 +169,8 @@ private:
     void readTrueFalse(QStringView answers);
     void readShort(QStringView answers);
     bool readNumerical(QStringView answers, qsizetype offset);
-    Option option(QStringView answer, double weight);
+    Option option(const Answer &answer);
+    void keep(Option o);
     void checkAnswers(qsizetype offset);
 
     const QString &m_text;
@@ -203,35 +210,35 @@ void BlockReader::malformed(qsizetype offset, const QString &message)
     skip(QStringLiteral("malformed"));
 }
 
-Option BlockReader::option(QStringView answer, double weight)
+Option BlockReader::option(const Answer &answer)
 {
     Option o;
-    o.weight = weight;
-    const qsizetype hash = answer.indexOf(u'#');
+    o.weight = answer.weight;
+    QStringView text = answer.text;
+    const qsizetype hash = text.indexOf(u'#');
     if (hash > 0) {
-        o.feedback = feedbackText(answer.mid(hash + 1));
-        answer = answer.left(hash);
+        o.feedback = feedbackText(text.mid(hash + 1));
+        text = text.left(hash);
     }
     o.format = m_question.format;
-    o.text = revealed(takeFormat(answer, &o.format));
+    o.text = revealed(takeFormat(text, &o.format));
     return o;
 }
 
 void BlockReader::readChoices(QStringView answers)
 {
     m_question.kind = answers.contains(u'=') ? Kind::Single : Kind::Multiple;
-    for (QStringView part : splitAnswers(answers, u"~=")) {
-        double weight = 0;
-        if (part.startsWith(u'='))
-            part = takeWeight(part.mid(1).trimmed(), 100, &weight);
-        else
-            part = takeWeight(part.startsWith(u'~') ? part.mid(1).trimmed() : part, 0, &weight);
-        Option o = option(part, weight);
-        if (o.text.isEmpty())
-            ++m_emptyAnswers;
-        else
-            m_question.options.push_back(std::move(o));
-    }
+    for (const Answer &answer : splitAnswers(answers, u"~=", 0))
+        keep(option(answer));
+}
+
+// An answer without text is left out and told about once the list is read.
+void BlockReader::keep(Option o)
+{
+    if (o.text.isEmpty())
+        ++m_emptyAnswers;
+    else
+        m_question.options.push_back(std::move(o));
 }
 
 void BlockReader::readTrueFalse(QStringView answers)
@@ -256,15 +263,8 @@ void BlockReader::readTrueFalse(QStringView answers)
 void BlockReader::readShort(QStringView answers)
 {
     m_question.kind = Kind::Short;
-    for (QStringView part : splitAnswers(answers, u"=")) {
-        double weight = 0;
-        part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
-        Option o = option(part, weight);
-        if (o.text.isEmpty())
-            ++m_emptyAnswers;
-        else
-            m_question.options.push_back(std::move(o));
-    }
+    for (const Answer &answer : splitAnswers(answers, u"=", 100))
+        keep(option(answer));
 }
 
 bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
@@ -278,10 +278,8 @@ bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
         otherFeedback = answers.mid(otherwise + 1).trimmed();
         answers = answers.left(otherwise);
     }
-    for (QStringView part : splitAnswers(answers, u"=")) {
-        double weight = 0;
-        part = takeWeight(part.startsWith(u'=') ? part.mid(1).trimmed() : part, 100, &weight);
-        Option o = option(part, weight);
+    for (const Answer &answer : splitAnswers(answers, u"=", 100)) {
+        Option o = option(answer);
         const qsizetype range = o.text.indexOf(QLatin1String(".."));
         const qsizetype colon = o.text.indexOf(u':');
         bool ok = false;

@@ -31,15 +31,6 @@ QString normalizedAnswer(const QString &text)
     return out;
 }
 
-bool readNumber(const QString &typed, double *value)
-{
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
-
 // A short answer as Moodle compares it: `*` stands for any text, `\*` for a star.
 bool matchesShort(const QString &accepted, const QString &typed)
 {
@@ -61,8 +52,7 @@ bool matchesShort(const QString &accepted, const QString &typed)
         .hasMatch();
 }
 
-// The answer a typed text matches, the first in the teacher's order as Moodle takes it; -1 when
-// none.
+// The answer a typed text matches, the first in the teacher's order as Moodle takes it, or -1.
 int matchingOption(const Question &q, const QString &typed)
 {
     if (q.kind == Kind::Short) {
@@ -87,6 +77,15 @@ int matchingOption(const Question &q, const QString &typed)
 }
 
 } // namespace
+
+bool readNumber(QStringView text, double *value)
+{
+    QString number = text.trimmed().toString();
+    number.replace(u',', u'.');
+    bool ok = false;
+    *value = number.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
 
 int Question::points() const
 {

@@ -93,6 +93,10 @@ struct GiftFile
 // Never throws and ends on any input.
 GiftFile readGift(QByteArrayView bytes);
 
+// A number as teachers and learners write it, a comma being a decimal point too; false for
+// anything else, infinities included.
+bool readNumber(QStringView text, double *value);
+
 // The name giftdump and the checker use for a kind: "single", "multiple", ...
 QString kindName(Kind kind);
 

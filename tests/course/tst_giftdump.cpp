@@ -1,8 +1,8 @@
 #include "common/Fixtures.h"
+#include "common/Tools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,20 +28,12 @@ private:
 
 QString TestGiftDump::run(const QStringList &args, int *exitCode, QString *errors)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("GIFTDUMP"), args);
-    if (!process.waitForFinished(30000))
-        return "giftdump did not finish";
+    const fixture::ToolRun run = fixture::runTool(qEnvironmentVariable("GIFTDUMP"), args);
     if (exitCode)
-        *exitCode = process.exitCode();
+        *exitCode = run.exitCode;
     if (errors)
-        *errors = QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput());
+        *errors = run.errors;
+    return run.out;
 }
 
 QString TestGiftDump::write(const QByteArray &content)
