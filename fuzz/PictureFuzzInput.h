@@ -15,10 +15,11 @@ inline void decodePictureInput(QByteArrayView input)
     const auto byte = [&](int i) { return quint8(input[i]); };
     static const PictureData::Kind kinds[] = {PictureData::Wmf, PictureData::Emf,
                                               PictureData::Dib, PictureData::Ddb,
-                                              PictureData::Png, PictureData::Jpeg};
+                                              PictureData::Png, PictureData::Jpeg,
+                                              PictureData::MacPict};
     static const int depths[] = {1, 4, 8, 16, 24, 32};
     PictureData picture;
-    picture.kind = kinds[byte(0) % 6];
+    picture.kind = kinds[byte(0) % 7];
     picture.data = input.sliced(4).toByteArray();
     const QSize pixels(1 + byte(1) % 96, 1 + byte(2) % 96);
     if (picture.kind == PictureData::Ddb) {

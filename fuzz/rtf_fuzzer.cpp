@@ -1,5 +1,7 @@
 #include "FuzzInput.h"
 
+#include "Watchdog.h"
+
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
@@ -8,11 +10,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
+    rtf::fuzz::Watchdog::start();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const rtf::fuzz::Watchdog timed;
     rtf::fuzz::readInput(QByteArrayView(data, qsizetype(size)));
     // Qt trims its font and glyph caches from timers; without this they only grow.
     QCoreApplication::processEvents();

@@ -19,5 +19,8 @@ void ShowMessage(Message message, QWidget *owner);
 // that the built-in course opens instead.
 void ShowCourseProblems(const QStringList &problems, QWidget *owner);
 
+// Says that no program took the link's address, showing the address so that it can be copied.
+void ShowLinkNotOpened(const QString &address, QWidget *owner);
+
 // Asks the question; only Yes goes on, any other answer (or a failed box) means stop.
 bool Confirm(Message message, QWidget *owner);

@@ -2,6 +2,7 @@
 
 #include "platform/LessonAccessible.h"
 #include "platform/LessonPictures.h"
+#include "rtf/DocumentPictures.h"
 #include "platform/LinkOpener.h"
 #include "platform/TextZoom.h"
 #include "rtf/RtfReader.h"
@@ -61,6 +62,9 @@ void TRichEdit::watch(QTextDocument *doc)
 
 void TRichEdit::Clear()
 {
+    // The lesson is gone: its pictures are not decoded any further.
+    if (auto *pictures = rtf::DocumentPictures::of(*document()))
+        pictures->cancel();
     clear();
 }
 

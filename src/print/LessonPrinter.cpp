@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -11,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -47,6 +50,36 @@ void fitPictures(QTextDocument &document, QSizeF page, double deviceDpi)
                                QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
         }
+    }
+}
+
+// Qt's preview keeps its tool buttons out of the Tab chain and has no key for printing. Here
+// every button takes Tab, Ctrl+P prints, and printing comes first in the tool bar, so that
+// it never goes into the overflow of a narrow window; the window is as wide as the tool bar
+// when the screen has room.
+void reachByKeys(QPrintPreviewDialog &dialog)
+{
+    auto *bar = dialog.findChild<QToolBar *>();
+    if (!bar)
+        return;
+    QAction *print = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == QPrintPreviewDialog::tr("Print"))
+            print = action;
+    if (print) {
+        const QList<QAction *> actions = bar->actions();
+        bar->insertAction(actions.first(), print);
+        bar->insertSeparator(actions.first());
+        print->setShortcut(QKeySequence::Print);
+    }
+    for (auto *button : bar->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::TabFocus);
+    if (const QScreen *screen = dialog.screen()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        const int wanted = bar->sizeHint().width() + margins.left() + margins.right();
+        dialog.resize(
+            std::min(std::max(dialog.width(), wanted), screen->availableGeometry().width()),
+            dialog.height());
     }
 }
 
@@ -112,5 +145,6 @@ void previewLesson(const QTextDocument &lesson, const QString &caption, QWidget 
     dialog.setWindowTitle(QStringLiteral("Печать — %1").arg(caption));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter *target) { printLesson(lesson, caption, *target); });
+    reachByKeys(dialog);
     dialog.exec();
 }

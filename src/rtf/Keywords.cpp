@@ -119,6 +119,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"emfblip", Kw::Emf},
             {"dibitmap", Kw::Dib},
             {"wbitmap", Kw::Ddb},
+            {"macpict", Kw::MacPict},
             {"wbmbitspixel", Kw::BitsPerPixel},
             {"wbmplanes", Kw::Planes},
             {"wbmwidthbytes", Kw::WidthBytes},

@@ -147,6 +147,7 @@ enum class Kw : quint8
     Emf,
     Dib,
     Ddb,
+    MacPict,
     BitsPerPixel,
     Planes,
     WidthBytes,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/pictures/PictureBudget.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -18,6 +20,7 @@ struct PictureData
         Emf, // \emfblip
         Dib, // \dibitmap: a BITMAPINFO followed by the bits
         Ddb, // \wbitmap: bare device-dependent bits described by the fields below
+        MacPict, // \macpict: a QuickDraw picture without its 512-byte file header
     };
     Kind kind = Unknown;
     QByteArray data;      // the bytes after hex or \bin decoding
@@ -30,8 +33,11 @@ struct PictureData
 };
 
 // Draws the picture into an image. Vector pictures are rendered at `pixels` (device pixels);
-// bitmaps come back at their own size. Malformed data or a kind that cannot be drawn gives a
-// null image; no input crashes or hangs it.
+// bitmaps come back at their own size. Malformed data, a kind that cannot be drawn or work
+// beyond the budget gives a null image; no input crashes or hangs it. Safe to call from any
+// thread.
+QImage decodePicture(const PictureData &picture, QSize pixels, PictureBudget &budget);
+// The same with a budget of its own.
 QImage decodePicture(const PictureData &picture, QSize pixels);
 
 } // namespace rtf

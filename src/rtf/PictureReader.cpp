@@ -55,6 +55,9 @@ void PictureReader::word(Kw kw, int param)
     case Kw::Ddb:
         d.kind = PictureData::Ddb;
         break;
+    case Kw::MacPict:
+        d.kind = PictureData::MacPict;
+        break;
     case Kw::BitsPerPixel:
         d.bitsPerPixel = std::clamp(param, 1, 32);
         break;

@@ -9,12 +9,12 @@
 #include "rtf/Formats.h"
 #include "rtf/Keywords.h"
 #include "rtf/ListTables.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/PictureReader.h"
 #include "rtf/RtfState.h"
 #include "rtf/RtfTokenizer.h"
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QHash>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -31,7 +31,6 @@ constexpr size_t kMaxGroupDepth = 2000; // deeper groups share the deepest state
 constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr size_t kMaxShapeDepth = 16;
 constexpr qsizetype kMaxPropertyChars = 4096;
-constexpr int kMaxRenderPixels = 8192; // a side of a drawn metafile
 
 // Where the text of a group goes.
 enum class Dest : quint8
@@ -73,30 +72,6 @@ struct Shape
     QString description;
 };
 
-// Pictures by resource name, decoded when the document first draws them.
-using PictureStore = QHash<QString, Picture>;
-
-QVariant drawPicture(PictureStore &store, const QUrl &url)
-{
-    const auto found = store.find(url.toString());
-    if (found == store.end())
-        return {};
-    found->decodeHex();
-    // Metafiles are drawn for a screen of twice the density at least, so they stay sharp.
-    // They may hold text, which Qt draws only in a GUI application.
-    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const bool vector =
-        found->data.kind == PictureData::Wmf || found->data.kind == PictureData::Emf;
-    if (vector && !app)
-        return {};
-    const qreal ratio = std::max(2.0, app ? app->devicePixelRatio() : 1.0);
-    const QSizeF size = found->size() * ratio;
-    const QSize pixels(std::min(qCeil(size.width()), kMaxRenderPixels),
-                       std::min(qCeil(size.height()), kMaxRenderPixels));
-    const QImage image = decodePicture(found->data, pixels);
-    return image.isNull() ? QVariant() : QVariant(image);
-}
-
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 bool isKnownUnderStar(Kw kw)
 {
@@ -115,7 +90,7 @@ public:
         : m_doc(doc), m_tokens(bytes), m_fonts(m_decoders), m_lists(m_fonts, m_decoders),
           m_formats(m_fonts, m_colors, m_fields),
           m_builder(doc, m_formats, bytes.size() / 8 + 1024),
-          m_pictures(std::make_shared<PictureStore>())
+          m_pictures(new DocumentPictures(doc))
     {
         m_stack.emplace_back();
     }
@@ -158,7 +133,7 @@ private:
     PictureReader m_picture;
     Formats m_formats;
     DocumentBuilder m_builder;
-    std::shared_ptr<PictureStore> m_pictures;
+    DocumentPictures *m_pictures; // owned by the document
     std::vector<Shape> m_shapes;
     QString m_propertyName;
     QString m_propertyValue;
@@ -245,8 +220,6 @@ void Importer::run()
     }
     flushText();
     m_builder.finish(state().para);
-    m_doc.setResourceProvider(
-        [pictures = m_pictures](const QUrl &url) { return drawPicture(*pictures, url); });
 }
 
 void Importer::openGroup()
@@ -449,7 +422,7 @@ bool Importer::insertPicture(Picture picture)
     }
     if (!picture.description.isEmpty())
         format.setProperty(QTextFormat::ImageAltText, picture.description);
-    m_pictures->insert(name, std::move(picture));
+    m_pictures->add(name, std::move(picture));
     startListParagraph();
     m_builder.insertImage(format, state().chars, state().para);
     return true;
@@ -1039,6 +1012,8 @@ void markAsLink(QTextCharFormat &format, const QString &href)
 
 void importRtf(QTextDocument &doc, QByteArrayView bytes)
 {
+    // A document read again keeps none of the pictures it had.
+    delete DocumentPictures::of(doc);
     Importer(doc, bytes).run();
 }
 

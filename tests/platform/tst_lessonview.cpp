@@ -3,12 +3,14 @@
 #include "platform/LessonPictures.h"
 #include "platform/LinkOpener.h"
 #include "platform/RichEdit.h"
+#include "rtf/DocumentPictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +60,17 @@ QByteArray picture(int width, int height, int goalWidth, int goalHeight)
     return "{\\pict\\pngblip\\picw" + QByteArray::number(width) + "\\pich" +
            QByteArray::number(height) + "\\picwgoal" + QByteArray::number(goalWidth * 15) +
            "\\pichgoal" + QByteArray::number(goalHeight * 15) + ' ' + png.toHex() + "}";
+}
+
+// Whether any pixel of `area` is darker than a light grey.
+bool inked(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 230)
+                return true;
+    return false;
 }
 
 QByteArray paragraphs(int count)
@@ -113,11 +126,49 @@ private:
         m_view->LoadFromFile(path);
     }
 
+    // The viewport drawn once its pictures are decoded (the first drawing starts that).
+    QImage renderWhenDecoded(int ratio = 1)
+    {
+        QImage shot(m_view->viewport()->size() * ratio, QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::red);
+        m_view->viewport()->render(&shot);
+        const LessonPictures *pictures = LessonPictures::of(*m_view->document());
+        if (!pictures || pictures->loading() == 0)
+            return shot;
+        if (!QTest::qWaitFor([pictures] { return pictures->loading() == 0; }))
+            qWarning("pictures still loading");
+        shot.fill(Qt::red);
+        m_view->viewport()->render(&shot);
+        return shot;
+    }
+
     // The room the view gives a table or picture at the top level.
     qreal usableWidth() const
     {
         const QTextDocument *doc = m_view->document();
         return doc->textWidth() - 2 * doc->rootFrame()->frameFormat().margin();
+    }
+
+    // Where the lesson's first picture is drawn in the viewport: it stands on the baseline.
+    QRect pictureRect() const
+    {
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(m_view->pictures().first());
+        const QTextBlock block = cursor.block();
+        const int at = cursor.positionInBlock();
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        const QPointF origin =
+            m_view->document()->documentLayout()->blockBoundingRect(block).topLeft() -
+            QPointF(0, m_view->verticalScrollBar()->value());
+        // The character format before a position is that of the picture just before it.
+        cursor.setPosition(m_view->pictures().first() + 1);
+        const QTextImageFormat format = cursor.charFormat().toImageFormat();
+        const qreal width = line.cursorToX(at + 1) - line.cursorToX(at);
+        const qreal height = format.height() * width / format.width();
+        return QRectF(origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - height),
+                      QSizeF(width, height))
+            .toRect();
     }
 
     QPoint pointAt(int position) const
@@ -158,7 +209,10 @@ private slots:
         // The view hands links to the desktop as the main window does.
         connect(m_view, &TRichEdit::urlClicked, this,
                 [](const QString &link, Qt::MouseButton) { ShellOpen(link); });
-        setUrlOpener([this](const QUrl &url) { m_opened << url; });
+        setUrlOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
     }
     void cleanupTestCase()
     {
@@ -167,6 +221,7 @@ private slots:
     }
     void init()
     {
+        m_view->ZoomReset();
         m_opened.clear();
         m_view->setFixedSize(527, 400);
     }
@@ -334,10 +389,7 @@ private slots:
         QFETCH(int, ratio);
         QFETCH(int, pixelWidth);
         load(picture(pixelWidth, pixelWidth / 2, 60, 30) + "\\par ");
-        QImage shot(m_view->viewport()->size() * ratio, QImage::Format_RGB32);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::red);
-        m_view->viewport()->render(&shot);
+        const QImage shot = renderWhenDecoded(ratio);
 
         QTextCursor cursor(m_view->document());
         cursor.setPosition(m_view->pictures().first());
@@ -354,6 +406,115 @@ private slots:
             alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
         }
         QCOMPARE(alternations, 50 * ratio);
+    }
+
+    // Zoom enlarges pictures with the text, within the view's width, drawn from the finer
+    // pixels a picture holds.
+    void zoomScalesPictures_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("goalWidth");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("width"); // 0: the view's whole width
+        QTest::newRow("200 %, stored at twice its goal size") << 10 << 60 << 120 << 120;
+        QTest::newRow("150 %") << 5 << 60 << 120 << 90;
+        QTest::newRow("100 %") << 0 << 60 << 120 << 60;
+        QTest::newRow("80 %") << -2 << 60 << 120 << 48;
+        QTest::newRow("200 %, wide") << 10 << 400 << 400 << 0;
+    }
+    void zoomScalesPictures()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, goalWidth);
+        QFETCH(int, pixelWidth);
+        QFETCH(int, width);
+        load(picture(pixelWidth, pixelWidth / 2, goalWidth, goalWidth / 2) + "\\par " +
+             paragraphs(3));
+        for (int i = 0; i < std::abs(steps); ++i)
+            steps > 0 ? m_view->ZoomIn() : m_view->ZoomOut();
+        const QImage shot = renderWhenDecoded();
+
+        const QRect place = pictureRect();
+        if (width == 0) {
+            QVERIFY2(place.width() <= usableWidth() && place.width() >= usableWidth() - 1,
+                     qPrintable(QString::number(place.width())));
+        } else {
+            QCOMPARE(place.width(), width);
+        }
+        QVERIFY(qAbs(place.height() - place.width() / 2) <= 1);
+        QCOMPARE(m_view->horizontalScrollBar()->maximum(), 0);
+        if (width != pixelWidth)
+            return;
+        // Drawn pixel for stored pixel, inside its edges: each black or white, neighbours
+        // alternating as the stored pixels do.
+        int alternations = 0;
+        const int y = place.center().y();
+        const int from = place.left() + 2;
+        const int to = place.right() - 2;
+        for (int x = from; x < to; ++x) {
+            const QRgb here = shot.pixel(x, y) & 0xffffff;
+            QVERIFY2(here == 0 || here == 0xffffff,
+                     qPrintable(QStringLiteral("grey %1 at %2").arg(here, 6, 16).arg(x)));
+            alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
+        }
+        QCOMPARE(alternations, to - from);
+    }
+
+    // Pictures are decoded off the window's thread: the first drawing shows the text, with an
+    // empty frame of the picture's goal size in its place, and the picture follows.
+    void textIsShownBeforePictures_data()
+    {
+        QTest::addColumn<QByteArray>("pictureRtf");
+        QTest::addColumn<bool>("decodable");
+        QTest::newRow("png") << picture(40, 20, 80, 40) << true;
+        // Declares 32768 × 1024 run-length pixels and holds none of them.
+        const QByteArray bomb = QByteArray::fromHex(
+            "28000000008000000004000001000800010000000000000000000000000000000100000000000000"
+            "ffffff000001");
+        QTest::newRow("bitmap declaring more than its data holds")
+            << "{\\pict\\dibitmap0\\picwgoal1200\\pichgoal600 " + bomb.toHex() + "}" << false;
+    }
+    void textIsShownBeforePictures()
+    {
+        QFETCH(QByteArray, pictureRtf);
+        QFETCH(bool, decodable);
+        load("Before " + pictureRtf + " after\\par ");
+        const QRect place = pictureRect();
+        QCOMPARE(place.size(), QSize(80, 40));
+
+        QImage first(m_view->viewport()->size(), QImage::Format_RGB32);
+        m_view->viewport()->render(&first);
+        const LessonPictures *pictures = LessonPictures::of(*m_view->document());
+        QVERIFY(pictures);
+        QCOMPARE(pictures->loading(), 1);
+        // The text is there; the frame is drawn at the picture's edge and its inside is empty.
+        QTextCursor text(m_view->document());
+        text.setPosition(1);
+        QVERIFY(inked(first, m_view->cursorRect(text).adjusted(-8, 0, 0, 0)));
+        QVERIFY(inked(first, QRect(place.left(), place.top(), place.width(), 1)));
+        QVERIFY(!inked(first, place.adjusted(4, 4, -4, -4)));
+
+        const QImage later = renderWhenDecoded();
+        QCOMPARE(pictureRect(), place);
+        QCOMPARE(inked(later, place.adjusted(4, 4, -4, -4)), decodable);
+    }
+
+    // A lesson replaced while its pictures are still being decoded: the old lesson's work
+    // stops and the new lesson's pictures come through.
+    void replacedLessonStopsItsPictures()
+    {
+        QByteArray many;
+        for (int i = 0; i < 20; ++i)
+            many += picture(400, 200, 80, 40);
+        load(many + "\\par ");
+        QImage shot(m_view->viewport()->size(), QImage::Format_RGB32);
+        m_view->viewport()->render(&shot);
+        QPointer<rtf::DocumentPictures> old = rtf::DocumentPictures::of(*m_view->document());
+        QVERIFY(old);
+        load(picture(40, 20, 80, 40) + "\\par ");
+        QVERIFY(!old);
+        const QImage later = renderWhenDecoded();
+        QVERIFY(inked(later, pictureRect().adjusted(4, 4, -4, -4)));
     }
 
     void bookmarkLinksScrollWithoutTheDesktop_data()

@@ -1,10 +1,13 @@
 #include "common/Fixtures.h"
+#include "rtf/DocumentPictures.h"
 #include "rtf/PictureDecoder.h"
 
 #include <QTest>
+#include <QTextDocument>
 #include <QtEndian>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 using rtf::PictureData;
 
@@ -30,6 +33,20 @@ public:
     {
         char b[4];
         qToLittleEndian(quint32(v), b);
+        m_data.append(b, 4);
+        return *this;
+    }
+    Bytes &be16(int v)
+    {
+        char b[2];
+        qToBigEndian(quint16(v), b);
+        m_data.append(b, 2);
+        return *this;
+    }
+    Bytes &be32(qint64 v)
+    {
+        char b[4];
+        qToBigEndian(quint32(v), b);
         m_data.append(b, 4);
         return *this;
     }
@@ -188,6 +205,93 @@ QByteArray emfRect(int l, int t, int r, int b)
     return emfRecord(43, Bytes().longs({l, t, r, b}));
 }
 
+// QuickDraw rectangles: top, left, bottom, right.
+QByteArray qdRect(int top, int left, int bottom, int right)
+{
+    return Bytes().be16(top).be16(left).be16(bottom).be16(right);
+}
+
+// A version 2 QuickDraw picture framed at 0, 0, width × height, of the opcodes given.
+QByteArray pict2(int width, int height, const QByteArray &opcodes)
+{
+    return Bytes()
+        .be16(0)
+        .raw(qdRect(0, 0, height, width))
+        .be16(0x0011)
+        .be16(0x02FF)
+        .be16(0x0C00)
+        .be16(0xFFFF)
+        .raw(QByteArray(22, '\0'))
+        .raw(opcodes)
+        .be16(0x00FF);
+}
+
+// A PixMap's fields after its bounds: packing, depth and components.
+QByteArray pixMapFields(int packType, int pixelSize, int components)
+{
+    return Bytes()
+        .be16(0)
+        .be16(packType)
+        .be32(0)
+        .be32(0x00480000)
+        .be32(0x00480000)
+        .be16(pixelSize == 32 ? 16 : 0)
+        .be16(pixelSize)
+        .be16(components)
+        .be16(pixelSize == 32 ? 8 : pixelSize)
+        .be32(0)
+        .be32(0)
+        .be32(0);
+}
+
+// PackBitsRect of a width × height 8-bit PixMap with the colours given, rows unpacked (fewer
+// than eight bytes each).
+QByteArray pictIndexed(int width, int height, const QList<QRgb> &colors, const QByteArray &rows)
+{
+    Bytes table;
+    table.be32(0).be16(0).be16(int(colors.size()) - 1);
+    for (int i = 0; i < colors.size(); ++i)
+        table.be16(i)
+            .be16(qRed(colors[i]) * 257)
+            .be16(qGreen(colors[i]) * 257)
+            .be16(qBlue(colors[i]) * 257);
+    return Bytes()
+        .be16(0x0098)
+        .be16(0x8000 | width)
+        .raw(qdRect(0, 0, height, width))
+        .raw(pixMapFields(0, 8, 1))
+        .raw(table)
+        .raw(qdRect(0, 0, height, width))
+        .raw(qdRect(0, 0, height, width))
+        .be16(0)
+        .raw(rows);
+}
+
+// DirectBitsRect of 32-bit pixels at `dest`, each row packed as planes of red, green and blue.
+QByteArray pictDirect(int width, const QList<QList<QRgb>> &rows, const QByteArray &dest)
+{
+    Bytes data;
+    for (const auto &row : rows) {
+        QByteArray planes;
+        for (int shift : {16, 8, 0}) // red, green, blue
+            for (QRgb c : row)
+                planes += char((c >> shift) & 0xFF);
+        // One literal run: PackBits' count byte is the length less one.
+        data.u8(int(planes.size()) + 1).u8(int(planes.size()) - 1).raw(planes);
+    }
+    const int rowBytes = std::max(8, width * 4);
+    return Bytes()
+        .be16(0x009A)
+        .be32(0xFF)
+        .be16(0x8000 | rowBytes)
+        .raw(qdRect(0, 0, int(rows.size()), width))
+        .raw(pixMapFields(4, 32, 3))
+        .raw(qdRect(0, 0, int(rows.size()), width))
+        .raw(dest)
+        .be16(0)
+        .raw(data);
+}
+
 PictureData picture(PictureData::Kind kind, const QByteArray &data)
 {
     PictureData p;
@@ -236,6 +340,11 @@ private slots:
     void opaqueTextBackground();
     void sizes_data();
     void sizes();
+    void declaredSizeAgainstData_data();
+    void declaredSizeAgainstData();
+    void documentBudget_data();
+    void documentBudget();
+    void cancelledDocumentDecodesNothing();
 };
 
 void TestPictureDecoder::draws_data()
@@ -245,6 +354,53 @@ void TestPictureDecoder::draws_data()
     QTest::addColumn<Probes>("probes");
 
     const auto dibPicture = [](const QByteArray &data) { return picture(PictureData::Dib, data); };
+
+    // QuickDraw: rows top-down, colours from the PixMap's table or the pixels themselves.
+    QTest::newRow("pict PackBitsRect 8 bpp")
+        << picture(PictureData::MacPict,
+                   pict2(2, 2,
+                         pictIndexed(2, 2, {kRed, kGreen, kBlue},
+                                     Bytes().u8(0).u8(1).u8(2).u8(0))))
+        << QSize(2, 2)
+        << Probes{{{0, 0}, kRed}, {{1, 0}, kGreen}, {{0, 1}, kBlue}, {{1, 1}, kRed}};
+    QTest::newRow("pict DirectBitsRect 32 bpp packed, stretched to its frame")
+        << picture(PictureData::MacPict,
+                   pict2(4, 2,
+                         pictDirect(2, {{kRed, kBlue}, {kGreen, kWhite}}, qdRect(0, 0, 2, 4))))
+        << QSize(4, 2)
+        << Probes{{{0, 0}, kRed}, {{3, 0}, kBlue}, {{0, 1}, kGreen}, {{3, 1}, kWhite}};
+    QTest::newRow("pict version 1 BitsRect, set bits black")
+        << picture(PictureData::MacPict, Bytes()
+                                             .be16(0)
+                                             .raw(qdRect(0, 0, 1, 8))
+                                             .u8(0x11)
+                                             .u8(0x01)
+                                             .u8(0x90)
+                                             .be16(2)
+                                             .raw(qdRect(0, 0, 1, 8))
+                                             .raw(qdRect(0, 0, 1, 8))
+                                             .raw(qdRect(0, 0, 1, 8))
+                                             .be16(0)
+                                             .u8(0xF0)
+                                             .u8(0)
+                                             .u8(0xFF))
+        << QSize(8, 1) << Probes{{{0, 0}, kBlack}, {{3, 0}, kBlack}, {{4, 0}, kWhite}};
+    QTest::newRow("pict skips lines, text and comments before its bitmap")
+        << picture(PictureData::MacPict,
+                   pict2(1, 1,
+                         Bytes()
+                             .be16(0x0020)
+                             .raw(qdRect(0, 0, 1, 1))
+                             .be16(0x0028)
+                             .be32(0)
+                             .u8(3)
+                             .raw("abc")
+                             .be16(0x00A1)
+                             .be16(100)
+                             .be16(2)
+                             .be16(0)
+                             .raw(pictIndexed(1, 1, {kBlue}, Bytes().u8(0).u8(0)))))
+        << QSize(1, 1) << Probes{{{0, 0}, kBlue}};
 
     // Bitmaps: bottom-up unless the height is negative; the first row stored is the bottom one.
     QTest::newRow("dib 1 bpp palette")
@@ -728,6 +884,18 @@ void TestPictureDecoder::malformed_data()
         << picture(PictureData::Emf,
                    emf100({emfRecord(75, Bytes().longs({48, 1, 32, 1, 0x7FFFFFFF, 16}))}))
         << true;
+    const QByteArray pictGood = pictIndexed(2, 2, {kRed}, QByteArray(4, '\0'));
+    QTest::newRow("pict without its version opcode")
+        << picture(PictureData::MacPict, Bytes().be16(0).raw(qdRect(0, 0, 2, 2)).be16(0x00FF))
+        << false;
+    QTest::newRow("pict bitmap cut short")
+        << picture(PictureData::MacPict, pict2(2, 2, pictGood.left(pictGood.size() - 4)))
+        << false;
+    QTest::newRow("pict opcode of unknown length")
+        << picture(PictureData::MacPict, pict2(2, 2, Bytes().be16(0x0012).be16(7)))
+        << false;
+    QTest::newRow("pict with its 512-byte file header")
+        << picture(PictureData::MacPict, QByteArray(512, '\0') + pict2(2, 2, pictGood)) << true;
 }
 
 void TestPictureDecoder::malformed()
@@ -919,5 +1087,131 @@ void TestPictureDecoder::sizes()
 }
 
 // Text needs the font database, hence a (headless) GUI application.
+// Every picture is refused before anything is allocated when its data cannot fill the size it
+// declares, or when the size is beyond any picture's.
+void TestPictureDecoder::declaredSizeAgainstData_data()
+{
+    QTest::addColumn<PictureData>("picture");
+    QTest::addColumn<bool>("drawn");
+
+    const QByteArray endOfBitmap = Bytes().u8(0).u8(1);
+    const QByteArray grey = palette({0xFF808080});
+    const auto dibPicture = [](const QByteArray &data) { return picture(PictureData::Dib, data); };
+    QTest::newRow("rle8 32768 x 1024 from two bytes")
+        << dibPicture(dib(32768, 1024, 8, endOfBitmap, grey, 1)) << false;
+    QTest::newRow("rle8 4096 x 4096 from two bytes")
+        << dibPicture(dib(4096, 4096, 8, endOfBitmap, grey, 1)) << false;
+    QTest::newRow("rle4 8192 x 512 from two bytes")
+        << dibPicture(dib(8192, 512, 4, endOfBitmap, grey, 2)) << false;
+    Bytes runRows; // each row one run of 255 pixels, then the end of the line
+    for (int row = 0; row < 128; ++row)
+        runRows.u8(255).u8(0).u8(0).u8(0);
+    QTest::newRow("rle8 255 x 128 from one run a row")
+        << dibPicture(dib(255, 128, 8, runRows, grey, 1)) << true;
+    QTest::newRow("rle8 64 x 64 from two bytes: within what any data may leave blank")
+        << dibPicture(dib(64, 64, 8, endOfBitmap, grey, 1)) << true;
+    QTest::newRow("24 bpp 1000 x 1000 with one row of bits")
+        << dibPicture(dib(1000, 1000, 24, QByteArray(3000, '\0'))) << false;
+    QTest::newRow("24 bpp 100 x 100 with all its bits")
+        << dibPicture(dib(100, 100, 24, QByteArray(30000, '\0'))) << true;
+    PictureData ddb = picture(PictureData::Ddb, QByteArray(2, '\0'));
+    ddb.width = 30000;
+    ddb.height = 30000;
+    ddb.bitsPerPixel = 1;
+    QTest::newRow("ddb 30000 x 30000 from two bytes") << ddb << false;
+    QTest::newRow("pict 8 bpp 4096 x 4096 from a few bytes")
+        << picture(PictureData::MacPict,
+                   pict2(2, 2,
+                         Bytes()
+                             .be16(0x0098)
+                             .be16(0x8000 | 4096)
+                             .raw(qdRect(0, 0, 4096, 4096))
+                             .raw(pixMapFields(0, 8, 1))
+                             .be32(0)
+                             .be16(0)
+                             .be16(0)
+                             .be16(0)
+                             .be16(0)
+                             .be16(0)
+                             .be16(0)
+                             .raw(qdRect(0, 0, 4096, 4096))
+                             .raw(qdRect(0, 0, 2, 2))
+                             .be16(0)
+                             .raw(QByteArray(16, '\x81'))))
+        << false;
+    // Charged before it is decoded, the bitmap overdraws the document's budget: the picture is
+    // left out.
+    QTest::newRow("wmf stretching a 32768 x 1024 run-length bitmap")
+        << picture(PictureData::Wmf,
+                   wmf100({wmfRecord(0x0F43, {0x20, 0xCC, 0, 1024, 32768, 0, 0, 100, 100, 0, 0},
+                                     dib(32768, 1024, 8, endOfBitmap, grey, 1))}))
+        << false;
+}
+
+void TestPictureDecoder::declaredSizeAgainstData()
+{
+    QFETCH(PictureData, picture);
+    QFETCH(bool, drawn);
+    rtf::PictureBudget budget(qint64(1) << 24);
+    const QImage image = rtf::decodePicture(picture, QSize(100, 100), budget);
+    QCOMPARE(!image.isNull(), drawn);
+}
+
+// A document's pictures share one budget: once spent, the rest come back empty.
+void TestPictureDecoder::documentBudget_data()
+{
+    QTest::addColumn<qint64>("pixels");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<PictureData>("picture");
+    QTest::addColumn<QList<bool>>("drawn"); // the same picture decoded again and again
+
+    const PictureData bitmap =
+        picture(PictureData::Dib, dib(100, 100, 24, QByteArray(30000, '\0')));
+    QTest::newRow("bitmaps: two fit") << qint64(25000) << qint64(1000) << bitmap
+                                      << QList<bool>{true, true, false, false};
+    QTest::newRow("bitmaps: none fits") << qint64(9999) << qint64(1000) << bitmap
+                                        << QList<bool>{false, false};
+    const PictureData metafile =
+        picture(PictureData::Wmf, wmf100({wmfRecord(0x041B, {80, 80, 20, 20})}));
+    QTest::newRow("metafiles: the image each is drawn on")
+        << qint64(25000) << qint64(1000) << metafile << QList<bool>{true, true, false};
+    QList<QByteArray> lines;
+    for (int i = 0; i < 600; ++i)
+        lines << wmfRecord(0x0213, {i % 100, i % 100});
+    // Records are counted in batches of 256: the first picture takes 512 of them.
+    QTest::newRow("metafile records: none left for a third picture")
+        << (qint64(1) << 20) << qint64(1024) << picture(PictureData::Wmf, wmf100(lines))
+        << QList<bool>{true, true, false};
+}
+
+void TestPictureDecoder::documentBudget()
+{
+    QFETCH(qint64, pixels);
+    QFETCH(qint64, records);
+    QFETCH(PictureData, picture);
+    QFETCH(QList<bool>, drawn);
+    rtf::PictureBudget budget(pixels, records);
+    for (int i = 0; i < drawn.size(); ++i)
+        QVERIFY2(rtf::decodePicture(picture, QSize(100, 100), budget).isNull() != drawn.at(i),
+                 qPrintable(QString::number(i)));
+}
+
+// Work for a document no longer shown stops: a decoder that outlives its document, or whose
+// document's pictures were cancelled, gives nothing.
+void TestPictureDecoder::cancelledDocumentDecodesNothing()
+{
+    rtf::Picture good;
+    good.data = picture(PictureData::Dib, dib(2, 2, 24, rows24({{kRed, kGreen}, {kBlue, kWhite}})));
+    auto doc = std::make_unique<QTextDocument>();
+    auto *pictures = new rtf::DocumentPictures(*doc);
+    pictures->add(QStringLiteral("a"), good);
+    const auto first = pictures->decoder(QStringLiteral("a"), 1);
+    const auto second = pictures->decoder(QStringLiteral("a"), 1);
+    QVERIFY(!first().isNull());
+    QCOMPARE(rtf::DocumentPictures::of(*doc), pictures);
+    doc.reset();
+    QVERIFY(second().isNull());
+}
+
 QTEST_MAIN(TestPictureDecoder)
 #include "tst_picture_decoder.moc"

@@ -2,6 +2,8 @@
 
 #include "rtf/pictures/ByteReader.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <array>
 #include <vector>
 
@@ -19,6 +21,10 @@ enum Compression : quint32
     BiPng = 5,
     BiAlphaBitfields = 6,
 };
+
+// Run-length data that declares more pixels than this for each of its bytes is refused; runs
+// fill 127 pixels a byte at best.
+constexpr qint64 kRunLengthPixelsPerByte = 256;
 
 bool sizeAllowed(qint64 width, qint64 height)
 {
@@ -113,54 +119,124 @@ void decodeRle(ByteReader &in, bool fourBit, const Palette &palette, QImage &ima
     }
 }
 
-} // namespace
-
-QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, DibAlpha alpha)
+// What a BITMAPINFO header declares, read before anything is allocated.
+struct Header
 {
-    ByteReader in(info);
-    // A whole .bmp file sometimes stands where the bare DIB belongs.
-    if (bits.isEmpty() && info.size() >= 14 && info[0] == 'B' && info[1] == 'M') {
-        info = info.sliced(14);
-        in = ByteReader(info);
-    }
-    const quint32 headerSize = in.u32(0);
     qint64 width = 0;
-    qint64 height = 0;
+    qint64 height = 0; // negative for rows stored top-down
     int bpp = 0;
     quint32 compression = BiRgb;
     quint32 used = 0;
     std::array<quint32, 4> masks{};
-    bool hasAlphaMask = false;
-    qint64 offset = headerSize;
+    qint64 offset = 0; // where the colour table starts
     int entrySize = 4;
+};
+
+// False when the header is not one GDI knows. A whole .bmp file sometimes stands where the bare
+// DIB belongs: `info` then loses its file header.
+bool readHeader(QByteArrayView &info, QByteArrayView bits, Header &h)
+{
+    if (bits.isEmpty() && info.size() >= 14 && info[0] == 'B' && info[1] == 'M')
+        info = info.sliced(14);
+    ByteReader in(info);
+    const quint32 headerSize = in.u32(0);
+    h.offset = headerSize;
     if (headerSize == 12) {
-        width = in.u16(4);
-        height = in.u16(6);
-        bpp = in.u16(10);
-        entrySize = 3;
+        h.width = in.u16(4);
+        h.height = in.u16(6);
+        h.bpp = in.u16(10);
+        h.entrySize = 3;
     } else if (headerSize >= 40 && headerSize <= 1024) {
-        width = in.i32(4);
-        height = in.i32(8);
-        bpp = in.u16(14);
-        compression = in.u32(16);
-        used = in.u32(32);
-        if (compression == BiBitfields || compression == BiAlphaBitfields) {
+        h.width = in.i32(4);
+        h.height = in.i32(8);
+        h.bpp = in.u16(14);
+        h.compression = in.u32(16);
+        h.used = in.u32(32);
+        if (h.compression == BiBitfields || h.compression == BiAlphaBitfields) {
             // Masks sit in the larger headers, or just after the short one.
-            const int count = compression == BiAlphaBitfields ? 4 : 3;
+            const int count = h.compression == BiAlphaBitfields ? 4 : 3;
             const qint64 at = headerSize >= 52 ? 40 : headerSize;
             for (int i = 0; i < count; ++i)
-                masks[i] = in.u32(at + 4 * i);
+                h.masks[i] = in.u32(at + 4 * i);
             if (headerSize < 52)
-                offset += 4 * count;
+                h.offset += 4 * count;
         }
-        if (headerSize >= 56 && compression == BiBitfields)
-            masks[3] = in.u32(52);
-        hasAlphaMask = masks[3] != 0;
+        if (headerSize >= 56 && h.compression == BiBitfields)
+            h.masks[3] = in.u32(52);
     } else {
-        return {};
+        return false;
     }
-    if (in.failed())
+    return !in.failed();
+}
+
+} // namespace
+
+qint64 dibPixels(QByteArrayView info, QByteArrayView bits)
+{
+    Header h;
+    if (!readHeader(info, bits, h))
+        return 0;
+    if (h.compression == BiJpeg || h.compression == BiPng) {
+        const QByteArrayView data =
+            bits.isEmpty() ? ByteReader(info).from(std::min<qint64>(h.offset, info.size())) : bits;
+        const QSize size = compressedSize(data, h.compression == BiPng ? "PNG" : "JPEG");
+        return qint64(size.width()) * size.height();
+    }
+    return std::min(qAbs(h.width), qint64(kMaxSide)) * std::min(qAbs(h.height), qint64(kMaxSide));
+}
+
+namespace {
+
+// Reads `data` in place; the format named first, any Qt knows when that fails.
+template <typename Use> auto withReader(QByteArrayView data, const char *format, Use use)
+{
+    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (!reader.canRead()) {
+        buffer.seek(0);
+        reader.setDevice(nullptr);
+        reader.setFormat(QByteArray());
+        reader.setDevice(&buffer);
+    }
+    return use(reader);
+}
+
+} // namespace
+
+QSize compressedSize(QByteArrayView data, const char *format)
+{
+    return withReader(data, format, [](QImageReader &reader) { return reader.size(); });
+}
+
+QImage decodeCompressed(QByteArrayView data, const char *format)
+{
+    return withReader(data, format, [](QImageReader &reader) {
+        const QSize size = reader.size();
+        // A reader that cannot tell its size first is trusted to no larger than any bitmap.
+        if (size.isValid() && !sizeAllowed(size.width(), size.height()))
+            return QImage();
+        reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)));
+        return reader.read();
+    });
+}
+
+QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, DibAlpha alpha)
+{
+    Header h;
+    if (!readHeader(info, bits, h))
         return {};
+    ByteReader in(info);
+    qint64 width = h.width;
+    qint64 height = h.height;
+    const int bpp = h.bpp;
+    const quint32 compression = h.compression;
+    const quint32 used = h.used;
+    const std::array<quint32, 4> &masks = h.masks;
+    const bool hasAlphaMask = masks[3] != 0;
+    qint64 offset = h.offset;
+    int entrySize = h.entrySize;
     if (colors == DibColors::PaletteIndex)
         entrySize = 2;
 
@@ -171,7 +247,7 @@ QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, Dib
         const QByteArrayView data = bits.isEmpty() ? in.from(offset) : bits;
         if (data.isEmpty())
             return {};
-        return QImage::fromData(data, compression == BiPng ? "PNG" : "JPEG");
+        return decodeCompressed(data, compression == BiPng ? "PNG" : "JPEG");
     }
     if (!sizeAllowed(width, height))
         return {};
@@ -211,6 +287,15 @@ QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, Dib
     if (in.failed())
         return {};
 
+    const bool runLength = compression == BiRle8 || compression == BiRle4;
+    const qint64 stride = ((width * bpp + 31) / 32) * 4;
+    const qint64 rowBytes = (width * bpp + 7) / 8;
+    // Checked before the image is made: run-length data paints at most 255 pixels a pair of
+    // bytes, plain rows need all their bytes.
+    if (runLength ? width * height > kRunLengthPixelsPerByte * data.size() + kMaxSide
+                  : !data.has(0, stride * (height - 1) + rowBytes))
+        return {};
+
     const bool keepAlpha = alpha == DibAlpha::Keep && bpp == 32 && compression == BiRgb;
     QImage image(int(width), int(height),
                  keepAlpha      ? QImage::Format_ARGB32_Premultiplied
@@ -219,17 +304,13 @@ QImage decodeDib(QByteArrayView info, QByteArrayView bits, DibColors colors, Dib
     if (image.isNull())
         return {};
 
-    if (compression == BiRle8 || compression == BiRle4) {
+    if (runLength) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         decodeRle(data, compression == BiRle4, palette, image);
         return image;
     }
 
-    const qint64 stride = ((width * bpp + 31) / 32) * 4;
-    const qint64 rowBytes = (width * bpp + 7) / 8;
-    if (!data.has(0, stride * (height - 1) + rowBytes))
-        return {};
     const Channel red(bpp == 16 && compression == BiRgb ? 0x7C00 : masks[0]);
     const Channel green(bpp == 16 && compression == BiRgb ? 0x03E0 : masks[1]);
     const Channel blue(bpp == 16 && compression == BiRgb ? 0x001F : masks[2]);

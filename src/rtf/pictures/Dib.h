@@ -21,6 +21,15 @@ enum class DibAlpha
     Keep,   // it is premultiplied alpha, as for AlphaBlend
 };
 
+// The pixels a BITMAPINFO declares (for compressed bits, the image inside `bits` or after the
+// table), read without decoding anything; 0 when the header is unreadable.
+qint64 dibPixels(QByteArrayView info, QByteArrayView bits = {});
+
+// The size a PNG, JPEG or other image file declares, read from its header; empty when unreadable.
+QSize compressedSize(QByteArrayView data, const char *format);
+// The image file decoded, or null when its declared size is beyond any picture's.
+QImage decodeCompressed(QByteArrayView data, const char *format);
+
 // A device-independent bitmap: a BITMAPINFO (core or info header, masks, colour table) followed by
 // the bits. When `bits` is empty they follow the colour table inside `info`.
 QImage decodeDib(QByteArrayView info, QByteArrayView bits = {}, DibColors colors = DibColors::Rgb,

@@ -87,16 +87,17 @@ QImage EmfPlayer::bitmap(qint64 usageAt, qint64 offsetsAt, bool keepAlpha)
     const QByteArrayView bits = bytes(bitsAt, bitsSize);
     if (info.isEmpty() || bits.isEmpty())
         return {};
+    // Charged before it is decoded: a record of a few bytes may declare a huge bitmap.
+    if (!m_canvas.charge(dibPixels(info, bits)))
+        return {};
     const DibColors colors = u32(usageAt) == 1 ? DibColors::PaletteIndex : DibColors::Rgb;
-    const QImage image =
-        decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
-    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
+    return decodeDib(info, bits, colors, keepAlpha ? DibAlpha::Keep : DibAlpha::Ignore);
 }
 
 void EmfPlayer::play()
 {
     m_pos = 0;
-    for (int count = 0; count < kMaxRecords && !m_done && !m_canvas.exhausted(); ++count) {
+    for (int count = 0; count < kMaxRecords && !m_done && m_canvas.playRecord(); ++count) {
         const quint32 type = m_in.u32(m_pos);
         m_size = m_in.u32(m_pos + 4);
         if (m_in.failed() || m_size < 8 || (m_size & 3) || !m_in.has(m_pos, m_size))
@@ -527,7 +528,7 @@ bool looksLikeEmf(QByteArrayView data)
     return in.has(0, 88) && in.u32(0) == 1 && in.u32(4) >= 88 && in.u32(40) == kEmfSignature;
 }
 
-QImage playEmf(QByteArrayView data, QSize pixels)
+QImage playEmf(QByteArrayView data, QSize pixels, PictureBudget &budget)
 {
     if (!looksLikeEmf(data) || pixels.isEmpty())
         return {};
@@ -552,7 +553,8 @@ QImage playEmf(QByteArrayView data, QSize pixels)
         if (mapped.width() >= 1 && mapped.height() >= 1)
             frame = mapped;
     }
-    if (frame.width() < 1 || frame.height() < 1)
+    if (frame.width() < 1 || frame.height() < 1 ||
+        !budget.takePixels(qint64(pixels.width()) * pixels.height()))
         return {};
 
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -560,13 +562,15 @@ QImage playEmf(QByteArrayView data, QSize pixels)
         return {};
     image.fill(Qt::transparent);
     {
-        GdiCanvas canvas(image);
+        GdiCanvas canvas(image, budget);
         canvas.setDeviceUnitsPerMm(perMm);
         canvas.setDeviceToImage(QTransform::fromTranslate(-frame.left(), -frame.top()) *
                                 QTransform::fromScale(pixels.width() / frame.width(),
                                                       pixels.height() / frame.height()));
         canvas.resizeObjects(handles);
         EmfPlayer(in, canvas).play();
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }

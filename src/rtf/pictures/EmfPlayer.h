@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/pictures/PictureBudget.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
@@ -11,6 +13,6 @@ bool looksLikeEmf(QByteArrayView data);
 
 // Plays an enhanced metafile's GDI records (EMF+ comments are skipped; the records that follow
 // them draw the same picture) so that its frame fills an image of `pixels`.
-QImage playEmf(QByteArrayView data, QSize pixels);
+QImage playEmf(QByteArrayView data, QSize pixels, PictureBudget &budget);
 
 } // namespace rtf::pictures

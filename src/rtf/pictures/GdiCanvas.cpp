@@ -15,6 +15,10 @@ constexpr int kMaxObjects = 65536;
 // Device coordinates beyond this are out of any sane picture; shapes reaching them are skipped.
 constexpr double kCoordinateLimit = 1 << 22;
 constexpr int kMaxClipPathElements = 4096;
+// Cost and records are taken from the document's budget in batches, to keep threads decoding
+// other pictures of it from waiting on each other.
+constexpr qint64 kCostBatch = 1 << 16;
+constexpr qint64 kRecordBatch = 256;
 
 bool finite(const QTransform &t)
 {
@@ -95,7 +99,8 @@ Qt::BrushStyle hatchStyle(int hatch)
 
 } // namespace
 
-GdiCanvas::GdiCanvas(QImage &target) : m_image(target), m_painter(&target)
+GdiCanvas::GdiCanvas(QImage &target, PictureBudget &document)
+    : m_image(target), m_painter(&target), m_document(document)
 {
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -120,8 +125,21 @@ void GdiCanvas::setDeviceUnitsPerMm(QSizeF units)
 bool GdiCanvas::charge(qint64 cost)
 {
     m_cost += cost;
-    if (m_cost > m_budget)
+    m_untaken += cost;
+    if (m_untaken >= kCostBatch) {
+        if (!m_document.takePixels(m_untaken))
+            m_documentSpent = true;
+        m_untaken = 0;
+    }
+    if (m_cost > m_budget || m_documentSpent)
         m_exhausted = true;
+    return !m_exhausted;
+}
+
+bool GdiCanvas::playRecord()
+{
+    if (++m_records % kRecordBatch == 0 && !m_document.takeRecords(kRecordBatch))
+        m_documentSpent = m_exhausted = true;
     return !m_exhausted;
 }
 
@@ -176,11 +194,8 @@ bool GdiCanvas::prepare(QTransform &full, const QRectF &logicalBounds, qint64 ex
     if (!sane(device))
         return false;
     const QRectF visible = device.intersected(QRectF(m_image.rect()));
-    m_cost += (chargeArea ? qint64(visible.width() * visible.height()) : 0) + extraCost + 16;
-    if (m_cost > m_budget) {
-        m_exhausted = true;
+    if (!charge((chargeArea ? qint64(visible.width() * visible.height()) : 0) + extraCost + 16))
         return false;
-    }
     applyClip();
     m_painter.setTransform(full);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/pictures/PictureBudget.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -55,8 +57,8 @@ struct LogFont
 
 // The drawing state of a GDI device context, played onto a QPainter over an image. Metafile
 // players feed it records in logical coordinates; it maps them through the world transform,
-// the window/viewport mapping and a final device-to-image transform. Work is budgeted so a
-// hostile picture cannot keep it busy for long.
+// the window/viewport mapping and a final device-to-image transform. Work is budgeted, for the
+// picture and against its document's budget, so a hostile picture cannot keep it busy for long.
 class GdiCanvas
 {
 public:
@@ -84,7 +86,7 @@ public:
         Clipped = 0x4,
     };
 
-    explicit GdiCanvas(QImage &target);
+    GdiCanvas(QImage &target, PictureBudget &document);
     ~GdiCanvas();
     GdiCanvas(const GdiCanvas &) = delete;
     GdiCanvas &operator=(const GdiCanvas &) = delete;
@@ -92,10 +94,13 @@ public:
     // Set once by the player: how device units land on the image, and their size.
     void setDeviceToImage(const QTransform &transform);
     void setDeviceUnitsPerMm(QSizeF units);
-    bool exhausted() const { return m_exhausted; }
-    // Counts work done outside the canvas (decoding a bitmap, say) against the budget; false
-    // once it is spent.
+    // Counts work done outside the canvas (decoding a bitmap, say) against the budget, before
+    // it is done; false once it is spent.
     bool charge(qint64 cost);
+    // Counts one record played against the document's budget; false once it is spent.
+    bool playRecord();
+    // The document's budget ran out while drawing: the picture is left out, not shown in part.
+    bool documentSpent() const { return m_documentSpent; }
 
     // Mapping.
     void setMapMode(int mode);
@@ -229,6 +234,10 @@ private:
     bool m_clipDirty = true;
     qint64 m_cost = 0;
     qint64 m_budget = 0;
+    PictureBudget &m_document;
+    qint64 m_untaken = 0; // cost not yet taken from the document's budget
+    qint64 m_records = 0;
+    bool m_documentSpent = false;
     bool m_exhausted = false;
 };
 

@@ -72,7 +72,7 @@ private:
 
 void WmfPlayer::play(qint64 pos)
 {
-    for (int count = 0; count < kMaxRecords && !m_canvas.exhausted(); ++count) {
+    for (int count = 0; count < kMaxRecords && m_canvas.playRecord(); ++count) {
         const qint64 size = qint64(m_in.u32(pos)) * 2;
         const quint16 function = m_in.u16(pos + 4);
         if (m_in.failed() || size < 6 || !m_in.has(pos, size) || function == 0)
@@ -97,10 +97,10 @@ QString WmfPlayer::decode(QByteArrayView bytes)
     return out;
 }
 
+// Charged before it is decoded: a record of a few bytes may declare a huge bitmap.
 QImage WmfPlayer::dib(QByteArrayView bytes, DibColors colors)
 {
-    const QImage image = decodeDib(bytes, {}, colors);
-    return m_canvas.charge(qint64(image.width()) * image.height()) ? image : QImage();
+    return m_canvas.charge(dibPixels(bytes)) ? decodeDib(bytes, {}, colors) : QImage();
 }
 
 void WmfPlayer::createFont(const Record &r)
@@ -173,9 +173,12 @@ void WmfPlayer::blit(const Record &r, int rasterWords, bool deviceIndependent, b
         } else {
             const QByteArrayView bitmap = r.bytes(i);
             ByteReader header(bitmap);
-            image =
-                decodeDdb(bitmap.size() > 10 ? bitmap.sliced(10) : QByteArrayView(), header.i16(2),
-                          header.i16(4), header.i16(6), header.u8(9), header.u8(8));
+            const qint16 width = header.i16(2);
+            const qint16 height = header.i16(4);
+            if (!m_canvas.charge(qint64(std::max<qint16>(width, 0)) * std::max<qint16>(height, 0)))
+                return;
+            image = decodeDdb(bitmap.size() > 10 ? bitmap.sliced(10) : QByteArrayView(), width,
+                              height, header.i16(6), header.u8(9), header.u8(8));
         }
         if (image.isNull())
             return;
@@ -407,7 +410,7 @@ bool looksLikeWmf(QByteArrayView data)
     return !in.failed() && (type == 1 || type == 2) && in.u16(start + 2) == 9;
 }
 
-QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
+QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size, PictureBudget &budget)
 {
     if (!looksLikeWmf(data) || pixels.isEmpty())
         return {};
@@ -459,7 +462,8 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
             mapMode == GdiCanvas::Twips)
             window.setHeight(-window.height());
     }
-    if (std::abs(window.width()) < 1e-9 || std::abs(window.height()) < 1e-9)
+    if (std::abs(window.width()) < 1e-9 || std::abs(window.height()) < 1e-9 ||
+        !budget.takePixels(qint64(pixels.width()) * pixels.height()))
         return {};
 
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -467,7 +471,7 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
         return {};
     image.fill(Qt::transparent);
     {
-        GdiCanvas canvas(image);
+        GdiCanvas canvas(image, budget);
         canvas.setMapMode(mapMode);
         canvas.setWindowOrg(window.topLeft());
         if (scalable) {
@@ -488,6 +492,8 @@ QImage playWmf(QByteArrayView data, QSize pixels, int mapMode, QSize size)
         }
         canvas.resizeObjects(objects);
         WmfPlayer(in, canvas).play(first);
+        if (canvas.documentSpent())
+            return {};
     }
     return image;
 }
