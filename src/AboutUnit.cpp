@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 
 TAboutForm *AboutForm = nullptr;
 
@@ -105,6 +106,23 @@ TAboutForm::TAboutForm(QWidget *parent) : TForm(parent)
     Button1 = findChild<QPushButton *>(QStringLiteral("Button1"));
     // The only control that takes focus: Enter and Space press it.
     Button1->setDefault(true);
+}
+
+void TAboutForm::setCourse(const QString &title, const QString &author)
+{
+    const auto fit = [](QLabel *label, const QString &text, int top) {
+        label->setText(text);
+        label->setGeometry(label->x(), top, label->width(), label->heightForWidth(label->width()));
+        return label->geometry().bottom() + 1;
+    };
+    // A long title pushes the author, and the author the button, further down.
+    const int titleBottom =
+        fit(Label1, QStringLiteral("Электронное учебное пособие \"%1\"").arg(title), Label1->y());
+    const int authorBottom = fit(Label2, QStringLiteral("Разработчик: ") + author,
+                                 std::max(Label2->y(), titleBottom + 8));
+    Label2->setVisible(!author.isEmpty());
+    Button1->move(Button1->x(), std::max(Button1->y(), authorBottom + 8));
+    setClientSize(width(), std::max(height(), Button1->geometry().bottom() + 9));
 }
 
 void TAboutForm::Button1Click(QObject *)

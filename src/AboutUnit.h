@@ -19,6 +19,9 @@ public:
 
     void Button1Click(QObject *sender);
 
+    // A teacher's course in place of the built-in title and author; the picture stays.
+    void setCourse(const QString &title, const QString &author);
+
 protected:
     void showEvent(QShowEvent *event) override;
 };

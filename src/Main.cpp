@@ -1,10 +1,16 @@
 #include "AboutUnit.h"
+#include "CourseStart.h"
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "platform/Application.h"
 
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // The checker runs before any application object, so it never needs a display.
+    if (argc > 1 && std::strcmp(argv[1], "--check-course") == 0)
+        return CheckCourse(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("files"));
     TApplication application(argc, argv);
     return Application->Guard([] {
         Application->Initialize();
@@ -12,6 +18,7 @@ int main(int argc, char **argv)
         Application->CreateForm(MainForm);
         Application->CreateForm(TestForm);
         Application->CreateForm(AboutForm);
+        UseCourse(QStringLiteral("files"));
         Application->Run();
     });
 }

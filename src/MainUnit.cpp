@@ -4,8 +4,10 @@
 #include "FindBar.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
+#include "coursefile/CourseFile.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Colors.h"
+#include "platform/Exception.h"
 #include "platform/ImageList.h"
 #include "platform/LinkOpener.h"
 #include "platform/MainMenu.h"
@@ -87,16 +89,6 @@ const MenuItemEntry kMenuItems[] = {
      &TMainForm::N3Click, Dispatch::Deferred},
 };
 
-// The contents positions of the lessons, top to bottom: every entry but the test's.
-std::vector<int> lessonPositions()
-{
-    std::vector<int> positions;
-    for (size_t i = 0; i < std::size(kContents); ++i)
-        if (kContents[i].onClick != &TMainForm::CategoryButtons1Categories0Items9Click)
-            positions.push_back(int(i));
-    return positions;
-}
-
 QStringList imageFiles()
 {
     QStringList files;
@@ -142,7 +134,11 @@ TMainForm::TMainForm(QWidget *parent)
             });
 
     setCentralWidget(client);
-    buildContents();
+    std::vector<Entry> contents;
+    for (const ContentsEntry &entry : kContents)
+        contents.push_back({QString::fromUtf16(entry.caption), entry.imageIndex, entry.onClick,
+                            entry.dispatch, QString()});
+    buildContents(QStringLiteral("Содержание"), std::move(contents));
     buildMenu();
     buildReadingTools();
     setTabOrder(CategoryButtons1, JvRichEdit1);
@@ -154,14 +150,49 @@ TMainForm::TMainForm(QWidget *parent)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::buildContents()
+void TMainForm::setCourse(const course::Course &course)
 {
+    setWindowTitle(course.title);
+    m_lessonsFolder = course.folder;
+    // The icons and the test entry are the built-in contents' own.
+    std::vector<Entry> contents;
+    for (const course::Lesson &lesson : course.lessons)
+        contents.push_back(
+            {lesson.caption, kContents[0].imageIndex, nullptr, Dispatch::Direct, lesson.path});
+    if (!course.testPath.isEmpty()) {
+        const ContentsEntry &test = kContents[std::size(kContents) - 1];
+        contents.push_back({QString::fromUtf16(test.caption), test.imageIndex, test.onClick,
+                            test.dispatch, QString()});
+    }
+    buildContents(course.title, std::move(contents));
+}
+
+void TMainForm::buildContents(const QString &caption, std::vector<Entry> entries)
+{
+    m_contents = std::move(entries);
     std::vector<TCategoryButtons::Item> items;
-    for (const ContentsEntry &entry : kContents)
-        items.push_back(
-            {QString::fromUtf16(entry.caption), entry.imageIndex,
-             [this, entry](QObject *sender) { run(entry.onClick, sender, entry.dispatch); }});
-    CategoryButtons1->setCategory(QStringLiteral("Содержание"), kCategoryColor, std::move(items));
+    for (size_t i = 0; i < m_contents.size(); ++i)
+        items.push_back({m_contents[i].caption, m_contents[i].imageIndex,
+                         [this, i](QObject *sender) { activate(m_contents[i], sender); }});
+    CategoryButtons1->setCategory(caption, kCategoryColor, std::move(items));
+}
+
+void TMainForm::activate(const Entry &entry, QObject *sender)
+{
+    if (entry.onClick)
+        run(entry.onClick, sender, entry.dispatch);
+    else
+        OpenLesson(entry.lesson);
+}
+
+// The contents positions of the lessons, top to bottom: every entry but the test's.
+std::vector<int> TMainForm::lessonPositions() const
+{
+    std::vector<int> positions;
+    for (size_t i = 0; i < m_contents.size(); ++i)
+        if (m_contents[i].onClick != &TMainForm::CategoryButtons1Categories0Items9Click)
+            positions.push_back(int(i));
+    return positions;
 }
 
 void TMainForm::buildMenu()
@@ -256,9 +287,9 @@ std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
     for (const int position : lessonPositions()) {
         QString path;
         m_lessonPathProbe = &path;
-        (this->*kContents[position].onClick)(this);
+        activate(m_contents[size_t(position)], this);
         m_lessonPathProbe = nullptr;
-        lessons.push_back({QString::fromUtf16(kContents[position].caption), path});
+        lessons.push_back({m_contents[size_t(position)].caption, path});
     }
     return lessons;
 }
@@ -271,7 +302,7 @@ void TMainForm::openCourseLesson(int lesson)
     // The panel marks the lesson shown, as a click on its entry would.
     const int position = positions[size_t(lesson)];
     CategoryButtons1->setSelectedIndex(position);
-    (this->*kContents[position].onClick)(this);
+    activate(m_contents[size_t(position)], this);
 }
 
 void TMainForm::printLesson()
@@ -287,13 +318,18 @@ void TMainForm::printLesson()
 
 void TMainForm::OpenLesson(const QString &path)
 {
+    // A teacher's lesson that leads out of its folder is as good as missing.
+    const bool allowed = m_lessonsFolder.isEmpty() || course::staysInside(m_lessonsFolder, path);
     if (m_lessonPathProbe) {
-        *m_lessonPathProbe = path;
+        if (allowed)
+            *m_lessonPathProbe = path;
         return;
     }
     JvRichEdit1->Clear();
     m_lessonPath.clear();
     try {
+        if (!allowed)
+            throw Exception(path);
         JvRichEdit1->LoadFromFile(
             QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
         m_lessonPath = path;
@@ -353,8 +389,12 @@ void TMainForm::CategoryButtons1Categories0Items8Click(QObject *)
 
 void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
 {
-    if (Confirm(Message::StartTest, this))
+    if (!Confirm(Message::StartTest, this))
+        return;
+    if (TestForm->Prepare())
         TestForm->ShowModal();
+    else
+        ShowMessage(Message::MissingFiles, this);
 }
 
 void TMainForm::JvRichEdit1URLClick(QObject *, const QString &URL, Qt::MouseButton)

@@ -5,6 +5,9 @@
 #include <QMainWindow>
 #include <memory>
 
+namespace course {
+struct Course;
+}
 class FindBar;
 class QAction;
 class QMenu;
@@ -28,6 +31,9 @@ public:
 
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // A teacher's course in place of the built-in one: its title, lessons and test entry.
+    void setCourse(const course::Course &course);
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
@@ -65,7 +71,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildContents();
+    // An entry of the contents: a handler of this window, or a teacher's lesson by its path.
+    struct Entry
+    {
+        QString caption;
+        int imageIndex;
+        Handler onClick;
+        Dispatch dispatch;
+        QString lesson;
+    };
+    void buildContents(const QString &caption, std::vector<Entry> entries);
+    std::vector<int> lessonPositions() const;
+    void activate(const Entry &entry, QObject *sender);
     void buildMenu();
     void run(Handler handler, QObject *sender, Dispatch dispatch);
     // Loads a lesson given by its path relative to the working directory.
@@ -78,6 +95,8 @@ private:
     void openCourseLesson(int lesson);
     void printLesson();
 
+    std::vector<Entry> m_contents;
+    QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
 };

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace {
 struct MessageText
@@ -32,6 +33,15 @@ int show(Message message, QWidget *owner)
 void ShowMessage(Message message, QWidget *owner)
 {
     show(message, owner);
+}
+
+void ShowCourseProblems(const QStringList &problems, QWidget *owner)
+{
+    const QString text = QStringLiteral("Описание курса содержит ошибки:\n") +
+                         problems.join(u'\n') +
+                         QStringLiteral("\n\nОткрыт встроенный курс. Подробности покажет "
+                                        "команда zeltravin --check-course.");
+    MessageBox(owner, text, QStringLiteral("Ошибка в описании курса"), MB_ICONERROR);
 }
 
 void ShowLinkNotOpened(const QString &address, QWidget *owner)

@@ -1,6 +1,7 @@
 #pragma once
 
-class QString;
+#include <QStringList>
+
 class QWidget;
 
 // The program's message boxes, each with its fixed text, caption, icon and buttons.
@@ -13,6 +14,10 @@ enum class Message
 
 // Shows the box modal to its owner; the result of the notice is of no interest.
 void ShowMessage(Message message, QWidget *owner);
+
+// The teacher's course file cannot be used: one "FILE:LINE: problem" a line, then the word
+// that the built-in course opens instead.
+void ShowCourseProblems(const QStringList &problems, QWidget *owner);
 
 // Says that no program took the link's address, showing the address so that it can be copied.
 void ShowLinkNotOpened(const QString &address, QWidget *owner);

@@ -2,22 +2,30 @@
 
 #include "MessageBoxes.h"
 #include "Verdict.h"
+#include "coursefile/CourseCheck.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 TTestForm *TestForm = nullptr;
@@ -152,10 +160,11 @@ protected:
 private:
     QRect optionsSpan() const
     {
+        // The answers: options, or the field of a question answered in words or a number.
         QRect span;
-        for (const QAbstractButton *option :
-             findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
-            span |= option->geometry();
+        for (const QWidget *answer : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<const QLabel *>(answer))
+                span |= answer->geometry();
         return span;
     }
 
@@ -202,42 +211,82 @@ void announceVerdict(QGroupBox *group, const QString &question, int scored, int 
     group->setAccessibleDescription(verdict);
 }
 
-// A radio button whose caption may wrap onto further lines, which QRadioButton cannot do.
-class TRadioButton : public QRadioButton
+// A radio button or check box whose caption may wrap onto further lines, which Qt's own
+// cannot do.
+template <class Button> class TWrappingButton : public Button
 {
+    static constexpr bool kRadio = std::is_base_of_v<QRadioButton, Button>;
+
 public:
-    TRadioButton(const QString &caption, QWidget *parent, Wrap wrap)
-        : QRadioButton(caption, parent), m_wrap(wrap)
+    TWrappingButton(const QString &caption, QWidget *parent, Wrap wrap)
+        : Button(caption, parent), m_wrap(wrap)
     {
     }
 
+    // The height the caption needs at the width, wrapped; one line's design height at least.
+    int heightForWidth(int width) const override
+    {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        option.rect = QRect(0, 0, width, kOneLine);
+        const QRect contents = this->style()->subElementRect(kContents, &option, this);
+        const QRect text = option.fontMetrics.boundingRect(
+            QRect(0, 0, contents.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, this->text());
+        return std::max(kOneLine, text.height() + 2);
+    }
+
+    static constexpr int kOneLine = 17;
+
 protected:
+    static constexpr QStyle::SubElement kIndicator =
+        kRadio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+    static constexpr QStyle::SubElement kContents =
+        kRadio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+
     void paintEvent(QPaintEvent *event) override
     {
         if (!m_wrap) {
-            QRadioButton::paintEvent(event);
+            Button::paintEvent(event);
             return;
         }
         QStylePainter painter(this);
         QStyleOptionButton option;
-        initStyleOption(&option);
+        this->initStyleOption(&option);
         QStyleOptionButton indicator = option;
-        indicator.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
-        painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, indicator);
+        indicator.rect = this->style()->subElementRect(kIndicator, &option, this);
+        painter.drawPrimitive(
+            kRadio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, indicator);
 
-        const QRect contents =
-            style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+        const QRect contents = this->style()->subElementRect(kContents, &option, this);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-        painter.drawItemText(contents, flags, option.palette, isEnabled(), text(),
+        painter.drawItemText(contents, flags, option.palette, this->isEnabled(), this->text(),
                              QPalette::WindowText);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
-            focus.rect = option.fontMetrics.boundingRect(contents, flags, text()) & contents;
+            focus.rect = option.fontMetrics.boundingRect(contents, flags, this->text()) & contents;
             painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
 
+    // The whole box answers clicks, also on the caption's later lines.
+    bool hitButton(const QPoint &pos) const override
+    {
+        return m_wrap ? this->rect().contains(pos) : Button::hitButton(pos);
+    }
+
+private:
+    Wrap m_wrap;
+};
+
+using TCheckBox = TWrappingButton<QCheckBox>;
+
+class TRadioButton : public TWrappingButton<QRadioButton>
+{
+public:
+    using TWrappingButton::TWrappingButton;
+
+protected:
     // Qt keeps only the focused button of an exclusive set in the Tab chain; here every
     // option stays reachable with Tab (the arrow keys still move within the group).
     void focusInEvent(QFocusEvent *event) override
@@ -247,21 +296,12 @@ protected:
              parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
             sibling->setFocusPolicy(Qt::StrongFocus);
     }
-
-    // The whole box answers clicks, also on the caption's later lines.
-    bool hitButton(const QPoint &pos) const override
-    {
-        return m_wrap ? rect().contains(pos) : QRadioButton::hitButton(pos);
-    }
-
-private:
-    Wrap m_wrap;
 };
 
 // The distance between lines the font's designers meant: the horizontal header's ascent,
 // descent and gap. Some faces (Wine's Tahoma among them) ask for much tighter typographic
 // metrics, which Qt follows, leaving wrapped lines touching each other.
-qreal normalLineSpacing(const QFont &font)
+qreal measureLineSpacing(const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const QRawFont raw = QRawFont::fromFont(font);
@@ -273,6 +313,16 @@ qreal normalLineSpacing(const QFont &font)
     };
     const qreal units = field(4) - field(6) + field(8); // ascender - descender + line gap
     return std::max(metrics.lineSpacing(), std::round(units * raw.pixelSize() / raw.unitsPerEm()));
+}
+
+// Looking into the font's tables is slow next to laying out a line; a teacher's test asks
+// for the same font hundreds of times.
+qreal normalLineSpacing(const QFont &font)
+{
+    static QHash<QString, qreal> known;
+    const QString key = font.key();
+    const auto found = known.constFind(key);
+    return found != known.constEnd() ? *found : *known.insert(key, measureLineSpacing(font));
 }
 
 // A question: word-wrapped at its width, lines at the font's normal spacing, its height
@@ -332,6 +382,72 @@ void placeAutoSizedLabel(QLabel *label, const QPoint &topLeft, int width)
     // Word-wrapped and auto-sized: the width stays, the height follows the text.
     label->setWordWrap(true);
     label->setGeometry(QRect(topLeft, QSize(width, label->heightForWidth(width))));
+}
+
+// A teacher's questions go in the built-in columns, row by row, as tall as their text.
+const QRect kFirstGroup = kGroups[0].place;
+const int kColumnGap = kGroups[3].place.left() - kFirstGroup.right() - 1;
+const int kRowGap = kGroups[1].place.top() - kFirstGroup.bottom() - 1;
+constexpr int kColumns = 3;
+constexpr int kInner = 8; // the question's margin inside its group
+const int kOptionWidth = kFirstGroup.width() - kOptionLeft - kInner;
+constexpr int kFieldHeight = 21;
+// How many questions of a long test are built at a time once its window is up.
+constexpr size_t kQuestionsAtOnce = 12;
+// Below the last answer, as in the built-in groups.
+const int kBottom = kFirstGroup.height() - (kOptions[3].top + kOptions[3].height);
+
+// The text a teacher wrote, as plain text and as the label shows it.
+QString plainText(const QString &text, course::TextFormat format)
+{
+    switch (format) {
+    case course::TextFormat::Html:
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    case course::TextFormat::Markdown: {
+        QTextDocument document;
+        document.setMarkdown(text);
+        return document.toPlainText();
+    }
+    case course::TextFormat::Plain:
+        break;
+    }
+    return text;
+}
+
+QLabel *questionLabel(const QString &number, const course::Question &q, QWidget *group)
+{
+    const QPoint place(kInner, kInner);
+    const int width = kFirstGroup.width() - 2 * kInner;
+    if (q.format == course::TextFormat::Plain) {
+        auto *label = new TQuestionLabel(number + q.text, group);
+        placeAutoSizedLabel(label, place, width);
+        return label;
+    }
+    auto *label = new QLabel(group);
+    if (q.format == course::TextFormat::Html) {
+        label->setTextFormat(Qt::RichText);
+        label->setText(number.toHtmlEscaped() + q.text);
+    } else {
+        // Escaped, so that "1. " does not start a numbered list.
+        label->setTextFormat(Qt::MarkdownText);
+        label->setText(QString(number).replace(QStringLiteral(". "), QStringLiteral("\\. ")) +
+                       q.text);
+    }
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeAutoSizedLabel(label, place, width);
+    return label;
+}
+
+template <class Button> Button *answerOption(const QString &caption, QWidget *group, int top)
+{
+    auto *option = new Button(caption, group, OneLine);
+    const int height = option->heightForWidth(kOptionWidth);
+    if (height > Button::kOneLine) {
+        delete option;
+        option = new Button(caption, group, WordWrap);
+    }
+    option->setGeometry(kOptionLeft, top, kOptionWidth, height);
+    return option;
 }
 } // namespace
 
@@ -401,7 +517,7 @@ void TTestForm::buildQuestions()
         QAbstractButton *option =
             o.kind == Kind::Radio
                 ? static_cast<QAbstractButton *>(new TRadioButton(caption, group, o.wrap))
-                : new QCheckBox(caption, group);
+                : new TCheckBox(caption, group, o.wrap);
         option->setObjectName(QLatin1String(o.name));
         option->setGeometry(kOptionLeft, o.top, o.width, o.height);
         setTag(option, o.tag);
@@ -456,11 +572,190 @@ void TTestForm::Button1Click(QObject *)
 {
     if (!Confirm(Message::CheckAnswers, this))
         return;
-    Label10->setText(resultLine(CheckAnswers()));
+    Label10->setText(resultLine(m_asked.empty() ? CheckAnswers() : checkTest()));
     // One line, sized to the caption from the same left and top.
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
     // Moving the focus to the result is what makes screen readers say it.
     Label10->setFocus(Qt::OtherFocusReason);
+}
+
+void TTestForm::setTest(const QString &path, const QString &folder)
+{
+    m_testPath = path;
+    m_testFolder = folder;
+}
+
+bool TTestForm::Prepare()
+{
+    if (m_testPath.isEmpty() || !m_asked.empty())
+        return true;
+    if (!course::staysInside(m_testFolder, m_testPath))
+        return false;
+    std::optional<course::GiftFile> test = course::loadTest(m_testPath);
+    if (!test)
+        return false;
+    std::vector<course::Question> questions;
+    for (course::Question &q : test->questions)
+        if (q.kind != course::Kind::Skipped)
+            questions.push_back(std::move(q));
+    if (questions.empty())
+        return false;
+    buildTest(std::move(questions));
+    return true;
+}
+
+QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
+{
+    const course::Question &q = asked.question;
+    auto *group = new TGroupBox(parent);
+    group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
+    setColor(group, clWhite);
+    const QString prefix = QString::number(number) + QStringLiteral(". ");
+    QLabel *label = questionLabel(prefix, q, group);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    asked.spoken = prefix + plainText(q.text, q.format);
+    group->setAccessibleName(asked.spoken);
+
+    int top = label->geometry().bottom() + 4;
+    if (q.kind == course::Kind::Short || q.kind == course::Kind::Numerical) {
+        asked.field = new QLineEdit(group);
+        asked.field->setGeometry(kOptionLeft, top, kOptionWidth, kFieldHeight);
+        asked.field->setAccessibleName(asked.spoken);
+    } else {
+        for (const course::Option &o : q.options) {
+            const QString caption = plainText(o.text, q.format);
+            QAbstractButton *option =
+                q.kind == course::Kind::Multiple
+                    ? static_cast<QAbstractButton *>(answerOption<TCheckBox>(caption, group, top))
+                    : answerOption<TRadioButton>(caption, group, top);
+            asked.options.push_back(option);
+            top = option->geometry().bottom();
+        }
+    }
+    QWidget *last = label;
+    if (asked.field)
+        last = asked.field;
+    else if (!asked.options.empty())
+        last = asked.options.back();
+    group->resize(kFirstGroup.width(), last->y() + last->height() + kBottom);
+    asked.group = group;
+    return group;
+}
+
+void TTestForm::buildTest(std::vector<course::Question> questions)
+{
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        delete group;
+
+    Questions = new QScrollArea(this);
+    Questions->setObjectName(QStringLiteral("Questions"));
+    Questions->setFrameShape(QFrame::NoFrame);
+    Questions->setFocusPolicy(Qt::NoFocus);
+    Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Questions->viewport()->setAutoFillBackground(false);
+    // Made inside the window, so that the questions are measured in the window's font.
+    auto *sheet = new QWidget(Questions);
+    sheet->setAutoFillBackground(false);
+    sheet->resize(width(), 0);
+    Questions->setWidget(sheet);
+
+    m_asked.resize(questions.size());
+    for (size_t i = 0; i < questions.size(); ++i)
+        m_asked[i].question = std::move(questions[i]);
+
+    // What fills the window is built at once; the questions below it follow once the window
+    // has been painted, a few at a time, so that a long test opens as quickly as a short one.
+    const int areaHeight = Label10->y() - kRowGap / 2;
+    m_rowTop = kFirstGroup.top();
+    while (m_built < m_asked.size() &&
+           (m_built % kColumns != 0 || m_rowTop + m_rowHeight <= areaHeight))
+        buildMore(1);
+    const bool scrolls = m_built < m_asked.size() || sheet->height() > areaHeight;
+    const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setClientSize(sheet->width() + bar, height());
+    Questions->setGeometry(0, 0, sheet->width() + bar, areaHeight);
+    Button1->move(Button1->x() + bar, Button1->y());
+    Questions->stackUnder(Button1);
+}
+
+void TTestForm::paintEvent(QPaintEvent *event)
+{
+    TForm::paintEvent(event);
+    buildLater();
+}
+
+void TTestForm::buildLater()
+{
+    if (m_buildPending || m_built == m_asked.size())
+        return;
+    m_buildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildPending = false;
+            buildMore(kQuestionsAtOnce);
+            buildLater();
+        },
+        Qt::QueuedConnection);
+}
+
+void TTestForm::buildMore(size_t count)
+{
+    QWidget *sheet = Questions->widget();
+    for (const size_t end = std::min(m_asked.size(), m_built + count); m_built < end; ++m_built) {
+        Asked &asked = m_asked[m_built];
+        QGroupBox *group = buildQuestion(asked, int(m_built) + 1, sheet);
+        const int column = int(m_built) % kColumns;
+        if (column == 0 && m_built > 0) {
+            m_rowTop += m_rowHeight + kRowGap;
+            m_rowHeight = 0;
+        }
+        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), m_rowTop);
+        m_rowHeight = std::max(m_rowHeight, group->height());
+        if (sheet->isVisible())
+            group->show();
+
+        // Tab goes on from the answers before to these, and from the last to "Готово".
+        std::vector<QWidget *> controls(asked.options.begin(), asked.options.end());
+        if (asked.field)
+            controls.push_back(asked.field);
+        for (QWidget *control : controls) {
+            if (m_lastAnswer)
+                setTabOrder(m_lastAnswer, control);
+            m_lastAnswer = control;
+        }
+        setTabOrder(m_lastAnswer, Button1);
+    }
+    sheet->resize(sheet->width(), m_rowTop + m_rowHeight + kRowGap);
+}
+
+TTestForm::Points TTestForm::checkTest()
+{
+    buildMore(m_asked.size());
+    Points points;
+    for (const Asked &asked : m_asked) {
+        course::Response response;
+        for (const QAbstractButton *option : asked.options)
+            response.checked.push_back(option->isChecked());
+        if (asked.field)
+            response.typed = asked.field->text();
+        const int scored = course::score(asked.question, response);
+        points.scored += scored;
+        points.possible += asked.question.points();
+        setColor(asked.group, scored > 0 ? clLime : clRed);
+        for (QAbstractButton *option : asked.options)
+            setParentColor(option, true);
+        announceVerdict(asked.group, asked.spoken, scored, asked.question.points());
+        // What went wrong, in words, for the tooltip and for screen readers alike.
+        const QString feedback = course::feedbackFor(asked.question, response);
+        if (!feedback.isEmpty()) {
+            asked.group->setToolTip(feedback);
+            asked.group->setAccessibleDescription(asked.group->accessibleDescription() +
+                                                  QStringLiteral(". ") + feedback);
+        }
+    }
+    return points;
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "course/Question.h"
 #include "platform/Form.h"
 
+#include <vector>
+
+class QAbstractButton;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 // The self-test window: nine question groups, the result label and "Готово".
 class TTestForm : public TForm
@@ -25,8 +32,45 @@ public:
     // Colours every question group by its verdict and counts the points afresh.
     Points CheckAnswers();
 
+    // A teacher's test in place of the nine questions, read from the file only when the
+    // window is first about to be shown.
+    void setTest(const QString &path, const QString &folder);
+    // Readies the window to be shown: false when a teacher's test cannot be read or holds
+    // no question the window can ask.
+    bool Prepare();
+
+    // The questions of a teacher's test, scrolled in columns above the result and "Готово".
+    QScrollArea *Questions = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildQuestions();
+
+    struct Asked
+    {
+        course::Question question;
+        QGroupBox *group = nullptr;
+        QString spoken; // the question as a screen reader reads it
+        std::vector<QAbstractButton *> options;
+        QLineEdit *field = nullptr;
+    };
+    void buildTest(std::vector<course::Question> questions);
+    // Builds the next questions of the test, placed row by row, in the Tab order.
+    void buildMore(size_t count);
+    void buildLater();
+    QGroupBox *buildQuestion(Asked &asked, int number, QWidget *parent);
+    Points checkTest();
+
+    QString m_testPath;
+    QString m_testFolder;
+    std::vector<Asked> m_asked;
+    size_t m_built = 0;
+    int m_rowTop = 0;
+    int m_rowHeight = 0;
+    QWidget *m_lastAnswer = nullptr;
+    bool m_buildPending = false;
 };
 
 extern TTestForm *TestForm;

@@ -2,9 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Small documents and files the suites build for themselves.
@@ -36,5 +40,29 @@ inline void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
+
+// A working directory holding a lessons' folder "files" made of name → content pairs, current
+// while the object lives. A content starting with "->" makes a link to the path after it,
+// taken from the working directory.
+struct CourseFolder
+{
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+
+    explicit CourseFolder(const QMap<QString, QByteArray> &files)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("files"));
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const QString path = dir.filePath(QStringLiteral("files/") + it.key());
+            QDir().mkpath(QFileInfo(path).path());
+            if (it.value().startsWith("->"))
+                QFile::link(dir.filePath(QString::fromUtf8(it.value().mid(2))), path);
+            else
+                writeFile(path, it.value());
+        }
+        QDir::setCurrent(dir.path());
+    }
+    ~CourseFolder() { QDir::setCurrent(previous); }
+};
 
 } // namespace fixture

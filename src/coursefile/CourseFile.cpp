@@ -1,0 +1,214 @@
+#include "coursefile/CourseFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <toml++/toml.h>
+
+namespace course {
+
+namespace {
+QString fromToml(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+int lineOf(const toml::source_region &source)
+{
+    return int(source.begin.line);
+}
+
+// A lesson's or the test's file as written: relative, inside the folder, "/" or "\" between
+// its parts. Returns the path with "/" only, or an empty string when it leads out.
+QString pathInside(const QString &file)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (file.isEmpty() || file.startsWith(u'/') || file.startsWith(u'\\') ||
+        drive.match(file).hasMatch())
+        return {};
+    QStringList parts = QString(file).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
+        return {};
+    return parts.join(u'/');
+}
+
+class Reader
+{
+public:
+    Reader(const QString &folder) : m_folder(folder), m_file(courseFilePath(folder)) {}
+
+    CourseLoad read(const QByteArray &bytes)
+    {
+        std::string_view text(bytes.constData(), size_t(bytes.size()));
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
+        try {
+            const toml::table root = toml::parse(text);
+            readRoot(root);
+        } catch (const toml::parse_error &error) {
+            problem(lineOf(error.source()),
+                    QStringLiteral("Ошибка записи TOML в столбце %1: %2")
+                        .arg(error.source().begin.column)
+                        .arg(fromToml(error.description())),
+                    true);
+        }
+        return std::move(m_load);
+    }
+
+private:
+    void problem(int line, const QString &message, bool blocking)
+    {
+        m_load.problems.push_back({m_file, line, message, blocking});
+    }
+
+    void unknownKey(const toml::key &key, const QString &where)
+    {
+        problem(lineOf(key.source()),
+                QStringLiteral("Неизвестный ключ «%1»%2: программа его не читает")
+                    .arg(fromToml(key.str()), where),
+                false);
+    }
+
+    // The string under the key; a missing key is reported only when it is required.
+    QString text(const toml::table &table, std::string_view key, int line, bool required,
+                 const QString &what)
+    {
+        const toml::node *node = table.get(key);
+        if (!node) {
+            if (required)
+                problem(line, QStringLiteral("Не задан ключ «%1» (%2)").arg(fromToml(key), what),
+                        true);
+            return {};
+        }
+        if (const auto *value = node->as_string())
+            return fromToml(value->get());
+        problem(lineOf(node->source()),
+                QStringLiteral("Значение «%1» должно быть строкой в кавычках").arg(fromToml(key)),
+                true);
+        return {};
+    }
+
+    // A file the course names, inside the folder; an empty path when it is refused.
+    QString place(const toml::table &table, std::string_view key, int line, const QString &what,
+                  QString &written)
+    {
+        written = text(table, key, line, true, what);
+        if (written.isEmpty())
+            return {};
+        const QString inside = pathInside(written);
+        if (inside.isEmpty()) {
+            const toml::node *node = table.get(key);
+            problem(lineOf(node->source()),
+                    QStringLiteral("Файл «%1» лежит вне папки %2: указывайте файлы, которые "
+                                   "лежат в ней самой или в её подпапках")
+                        .arg(written, QDir::toNativeSeparators(m_folder)),
+                    true);
+            return {};
+        }
+        return m_folder + u'/' + inside;
+    }
+
+    void readRoot(const toml::table &root)
+    {
+        Course &course = m_load.course;
+        course.folder = m_folder;
+        course.title = text(root, "title", 1, true, QStringLiteral("название курса"));
+        course.author = text(root, "author", 1, false, {});
+        if (root.contains("test")) {
+            course.testLine = lineOf(root.get("test")->source());
+            course.testPath =
+                place(root, "test", course.testLine, QStringLiteral("файл теста"), course.testFile);
+        }
+        for (auto &&[key, node] : root) {
+            if (key == "title" || key == "author" || key == "test")
+                continue;
+            if (key == "lesson")
+                readLessons(node);
+            else
+                unknownKey(key, {});
+        }
+        if (course.lessons.empty() && !root.contains("lesson"))
+            problem(1, QStringLiteral("В курсе нет ни одного урока: добавьте разделы [[lesson]]"),
+                    true);
+    }
+
+    void readLessons(const toml::node &node)
+    {
+        const toml::array *lessons = node.as_array();
+        if (!lessons || !lessons->is_array_of_tables()) {
+            problem(lineOf(node.source()),
+                    QStringLiteral("Уроки записываются разделами [[lesson]]"), true);
+            return;
+        }
+        for (const toml::node &entry : *lessons) {
+            const toml::table &table = *entry.as_table();
+            Lesson lesson;
+            lesson.line = lineOf(table.source());
+            lesson.caption =
+                text(table, "caption", lesson.line, true, QStringLiteral("заголовок урока"));
+            lesson.path =
+                place(table, "file", lesson.line, QStringLiteral("файл урока"), lesson.file);
+            for (auto &&[key, value] : table)
+                if (key != "caption" && key != "file")
+                    unknownKey(key, QStringLiteral(" в уроке"));
+            m_load.course.lessons.push_back(std::move(lesson));
+        }
+    }
+
+    QString m_folder;
+    QString m_file;
+    CourseLoad m_load;
+};
+} // namespace
+
+QString formatProblem(const FileProblem &problem)
+{
+    const QString where =
+        problem.line > 0 ? problem.file + u':' + QString::number(problem.line) : problem.file;
+    return where + QStringLiteral(": ") + problem.message;
+}
+
+bool CourseLoad::usable() const
+{
+    return std::none_of(problems.begin(), problems.end(),
+                        [](const FileProblem &p) { return p.blocking; });
+}
+
+QString courseFileName()
+{
+    return QStringLiteral("course.toml");
+}
+
+QString courseFilePath(const QString &folder)
+{
+    return folder + u'/' + courseFileName();
+}
+
+CourseLoad parseCourse(const QByteArray &text, const QString &folder)
+{
+    return Reader(folder).read(text);
+}
+
+CourseLoad loadCourse(const QString &folder)
+{
+    QFile file(courseFilePath(folder));
+    if (!file.open(QIODevice::ReadOnly)) {
+        CourseLoad load;
+        load.problems.push_back(
+            {file.fileName(), 0, QStringLiteral("Файл описания курса не открывается"), true});
+        return load;
+    }
+    return parseCourse(file.readAll(), folder);
+}
+
+bool staysInside(const QString &folder, const QString &path)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && target.startsWith(root + u'/');
+}
+
+} // namespace course

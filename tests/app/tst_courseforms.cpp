@@ -1,0 +1,511 @@
+#include "AboutUnit.h"
+#include "CourseStart.h"
+#include "FindBar.h"
+#include "MainUnit.h"
+#include "MessageBoxes.h"
+#include "TestUnit.h"
+#include "common/Fixtures.h"
+#include "platform/Application.h"
+#include "platform/CategoryButtons.h"
+#include "platform/Colors.h"
+#include "platform/MessageBox.h"
+#include "platform/RichEdit.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using Files = QMap<QString, QByteArray>;
+
+using fixture::CourseFolder;
+
+// The program's three windows, made afresh for one test.
+struct Windows
+{
+    TMainForm main;
+    TTestForm test;
+    TAboutForm about;
+
+    Windows()
+    {
+        MainForm = &main;
+        TestForm = &test;
+        AboutForm = &about;
+    }
+    ~Windows() { MainForm = nullptr, TestForm = nullptr, AboutForm = nullptr; }
+};
+
+// Answers every box with Yes, noting what was asked.
+struct Boxes
+{
+    QList<MessageBoxRequest> asked;
+    Boxes()
+    {
+        setMessageBoxHandler([this](const MessageBoxRequest &request) {
+            asked << request;
+            return int(IDYES);
+        });
+    }
+    ~Boxes() { setMessageBoxHandler({}); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const MessageBoxRequest &r : asked)
+            out << r.text;
+        return out;
+    }
+};
+
+const QByteArray kCourse = "title = \"Основы\"\n"
+                           "author = \"И. И. Петрова\"\n"
+                           "test = \"test.gift\"\n"
+                           "[[lesson]]\ncaption = \"Введение\"\nfile = \"intro.rtf\"\n"
+                           "[[lesson]]\ncaption = \"Второй урок\"\nfile = \"2.rtf\"\n";
+
+// The kinds in turn; every question carries general feedback, every wrong answer its own.
+enum Kind
+{
+    Single,
+    Multiple,
+    TrueFalse,
+    Short,
+    Numerical,
+    Kinds
+};
+constexpr int kPoints[Kinds] = {1, 2, 1, 1, 1};
+
+// A bank of questions of every kind in turn; every seventh is long enough to wrap many times.
+QByteArray bank(int count)
+{
+    QByteArray gift = "// Проверочный банк\n\n";
+    for (int i = 0; i < count; ++i) {
+        QByteArray text = "Вопрос " + QByteArray::number(i + 1);
+        if (i % 7 == 6)
+            text += QByteArray(" — длинный вопрос, который занимает несколько строк").repeated(3);
+        switch (i % Kinds) {
+        case Single:
+            gift += text + " {=верный ~неверный#Не тот ответ. ~ещё один неверный, с подписью "
+                           "в две строки, а то и в три строки";
+            break;
+        case Multiple:
+            gift += text + " {~%50%первый ~%50%второй ~%-100%лишний#Лишний ответ.";
+            break;
+        case TrueFalse:
+            gift += text + " {T";
+            break;
+        case Short:
+            gift += text + " {=Москва";
+            break;
+        case Numerical:
+            gift += text + " {#3.14:0.01";
+            break;
+        }
+        if (i % Kinds == Single || i % Kinds == Multiple)
+            gift += " ~подпись средней длины";
+        gift += "\n####Смотрите урок " + QByteArray::number(i + 1) + ".}\n\n";
+    }
+    return gift;
+}
+
+// Answers question i of the bank rightly or wrongly.
+void answer(QGroupBox *group, int i, bool right)
+{
+    const QList<QAbstractButton *> options = group->findChildren<QAbstractButton *>();
+    auto *field = group->findChild<QLineEdit *>();
+    switch (i % Kinds) {
+    case Single:
+    case TrueFalse:
+        options[right ? 0 : 1]->setChecked(true);
+        break;
+    case Multiple:
+        options[right ? 0 : 2]->setChecked(true);
+        options[1]->setChecked(right);
+        break;
+    case Short:
+        field->setText(right ? QStringLiteral(" москва ") : QStringLiteral("Париж"));
+        break;
+    case Numerical:
+        field->setText(right ? QStringLiteral("3,145") : QStringLiteral("3.2"));
+        break;
+    }
+}
+
+QList<QGroupBox *> questionGroups(const TTestForm &form)
+{
+    return form.Questions->widget()->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly);
+}
+
+QRect inside(QWidget *widget, QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint()), widget->size());
+}
+} // namespace
+
+class CourseFormsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Application->Initialize();
+        // The windows set their own font; a large default one shows up anything measured
+        // before the window's font applies.
+        QApplication::setFont(QFont(QApplication::font().family(), 20));
+    }
+
+    void testWindowLaysOutAnyNumberOfQuestions_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("twelve") << 12 << true;
+        QTest::newRow("three hundred") << 300 << true;
+    }
+    void testWindowLaysOutAnyNumberOfQuestions()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, scrolls);
+        CourseFolder folder({{"test.gift", bank(count)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QTRY_COMPARE(questionGroups(form).size(), count);
+        const QList<QGroupBox *> groups = questionGroups(form);
+        QWidget *sheet = form.Questions->widget();
+        QRect previousRow;
+        for (int i = 0; i < count; ++i) {
+            QGroupBox *group = groups[i];
+            const auto *label = group->findChild<QLabel *>();
+            QVERIFY(label->text().startsWith(QStringLiteral("%1. ").arg(i + 1)));
+            QCOMPARE(group->width(), 233);
+            QCOMPARE(group->x(), 8 + (i % 3) * 248);
+            QVERIFY(sheet->rect().contains(group->geometry()));
+            // Rows follow each other without overlapping; groups in a row share their top.
+            if (i % 3 == 0) {
+                QVERIFY(group->y() >= previousRow.bottom() + 6);
+                previousRow = group->geometry();
+            } else {
+                QCOMPARE(group->y(), previousRow.y());
+                previousRow |= group->geometry();
+            }
+            // Answers below the question, inside the group, one under the other; a caption
+            // that fits takes one line of the built-in height.
+            int below = label->geometry().bottom();
+            QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(label->geometry()));
+            for (QWidget *control : group->findChildren<QWidget *>()) {
+                if (control == label)
+                    continue;
+                QVERIFY2(control->y() >= below, qPrintable(QString::number(i)));
+                QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(control->geometry()));
+                below = control->geometry().bottom();
+                if (auto *button = qobject_cast<QAbstractButton *>(control);
+                    button && button->fontMetrics().horizontalAdvance(button->text()) < 150)
+                    QCOMPARE(button->height(), 17);
+            }
+        }
+        // The result line and "Готово" stay in the window, below the questions.
+        QCOMPARE(form.Questions->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(form.rect().contains(form.Button1->geometry()));
+        QVERIFY(form.Button1->geometry().top() > form.Questions->geometry().bottom());
+        QVERIFY(form.Label10->geometry().top() > form.Questions->geometry().bottom());
+        QVERIFY(form.Questions->viewport()->width() >= sheet->width());
+    }
+
+    // Tab visits every answer in question order, then "Готово"; the questions scroll along.
+    void tabFollowsTheQuestions_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("twelve") << 12;
+        QTest::newRow("three hundred") << 300;
+    }
+    void tabFollowsTheQuestions()
+    {
+        QFETCH(int, count);
+        CourseFolder folder({{"test.gift", bank(count)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(questionGroups(form).size(), count);
+
+        QList<QWidget *> expected;
+        for (QGroupBox *group : questionGroups(form))
+            for (QWidget *control : group->findChildren<QWidget *>())
+                if (control->focusPolicy() & Qt::TabFocus)
+                    expected << control;
+        expected << form.Button1;
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited = {QApplication::focusWidget()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            visited << focused;
+            if (focused != form.Button1)
+                QVERIFY2(form.Questions->viewport()->rect().intersects(
+                             inside(focused, form.Questions->viewport())),
+                         qPrintable(QString::number(i)));
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // After the check: colours, the result line, and what went wrong in words.
+    void checkColoursAndExplains()
+    {
+        const int count = 12;
+        CourseFolder folder({{"test.gift", bank(count)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        QTRY_COMPARE(questionGroups(form).size(), count);
+        const QList<QGroupBox *> groups = questionGroups(form);
+        int scored = 0, possible = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool right = i % 2 == 0;
+            answer(groups[i], i, right);
+            scored += right ? kPoints[i % Kinds] : 0;
+            possible += kPoints[i % Kinds];
+        }
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Вы уверены?")});
+        QCOMPARE(form.Label10->text(),
+                 QStringLiteral("Количество баллов: %1 из %2").arg(scored).arg(possible));
+        QVERIFY(form.Label10->isVisible() || !form.isVisible());
+        QVERIFY(!form.Button1->isEnabled());
+        for (int i = 0; i < count; ++i) {
+            const bool right = i % 2 == 0;
+            QCOMPARE(color(groups[i]), right ? clLime : clRed);
+            const QString description =
+                QAccessible::queryAccessibleInterface(groups[i])->text(QAccessible::Description);
+            const QString general = QStringLiteral("Смотрите урок %1.").arg(i + 1);
+            QCOMPARE(groups[i]->toolTip().contains(general), !right);
+            QCOMPARE(description.contains(general), !right);
+            QVERIFY2(
+                description.startsWith(right ? QStringLiteral("верно") : QStringLiteral("неверно")),
+                qPrintable(description));
+            if (!right && (i % Kinds == Single || i % Kinds == Multiple))
+                QVERIFY2(description.contains(i % Kinds == Single
+                                                  ? QStringLiteral("Не тот ответ.")
+                                                  : QStringLiteral("Лишний ответ.")),
+                         qPrintable(description));
+        }
+    }
+
+    // A long test is checked whole even when it is checked before all of it was laid out.
+    void checkRightAwayCountsEveryQuestion()
+    {
+        const int count = 300;
+        CourseFolder folder({{"test.gift", bank(count)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        QVERIFY(questionGroups(form).size() < count);
+        int possible = 0;
+        for (int i = 0; i < count; ++i)
+            possible += kPoints[i % Kinds];
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: 0 из %1").arg(possible));
+        const QList<QGroupBox *> groups = questionGroups(form);
+        QCOMPARE(groups.size(), count);
+        QCOMPARE(color(groups.last()), clRed);
+    }
+
+    void formatsOfTheQuestionText_data()
+    {
+        QTest::addColumn<QByteArray>("gift");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("plain") << QByteArray("Просто <b>так</b> {T}") << "1. Просто <b>так</b>"
+                               << false;
+        QTest::newRow("html") << QByteArray("[html]Это <b>жирно</b> {T}") << "1. Это жирно" << true;
+        QTest::newRow("markdown") << QByteArray("[markdown]Это **жирно** {T}") << "1. Это жирно"
+                                  << true;
+    }
+    void formatsOfTheQuestionText()
+    {
+        QFETCH(QByteArray, gift);
+        QFETCH(QString, spoken);
+        QFETCH(bool, bold);
+        CourseFolder folder({{"test.gift", gift}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        QGroupBox *group = questionGroups(form).value(0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(group)->text(QAccessible::Name), spoken);
+        const QImage normal = group->findChild<QLabel *>()->grab().toImage();
+        // Bold strokes darken more pixels than the same words in regular weight would.
+        int dark = 0;
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x)
+                dark += qGray(normal.pixel(x, y)) < 100;
+        QVERIFY(dark > 0);
+        QCOMPARE(group->findChild<QLabel *>()->textFormat() != Qt::PlainText &&
+                     group->findChild<QLabel *>()->textFormat() != Qt::AutoText,
+                 bold);
+    }
+
+    void testThatCannotBeShown_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::newRow("missing") << Files{};
+        QTest::newRow("no question it can ask")
+            << Files{{"test.gift", "Сопоставьте {=a -> 1 =b -> 2 =c -> 3}"}};
+        QTest::newRow("a link out of the folder")
+            << Files{{"test.gift", "->outside.gift"}, {"../outside.gift", "Да? {T}"}};
+    }
+    void testThatCannotBeShown()
+    {
+        QFETCH(Files, files);
+        CourseFolder folder(files);
+        Windows windows;
+        Boxes boxes;
+        windows.test.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        windows.main.CategoryButtons1Categories0Items9Click(nullptr);
+        QCOMPARE(boxes.texts(), QStringList({QStringLiteral("Перейти к выполнению теста?"),
+                                             QStringLiteral("Отсутствуют необходимые файлы")}));
+        QVERIFY(!windows.test.isVisible());
+    }
+
+    void contentsComeFromTheCourse_data()
+    {
+        QTest::addColumn<QByteArray>("toml");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("with a test")
+            << kCourse << QStringList{"Введение", "Второй урок", "Проверочный тест"};
+        QTest::newRow("without a test") << QByteArray(kCourse).replace("test = \"test.gift\"\n", "")
+                                        << QStringList{"Введение", "Второй урок"};
+    }
+    void contentsComeFromTheCourse()
+    {
+        QFETCH(QByteArray, toml);
+        QFETCH(QStringList, captions);
+        CourseFolder folder({{"course.toml", toml}});
+        Windows windows;
+        Boxes boxes;
+        UseCourse(QStringLiteral("files"));
+        QCOMPARE(boxes.asked.size(), 0);
+        TCategoryButtons *contents = windows.main.CategoryButtons1;
+        QStringList shown;
+        for (int i = 0; i < contents->count(); ++i) {
+            shown << contents->item(i).caption;
+            QCOMPARE(contents->item(i).imageIndex,
+                     contents->item(i).caption == QStringLiteral("Проверочный тест") ? 6 : 3);
+        }
+        QCOMPARE(shown, captions);
+        QCOMPARE(contents->categoryCaption(), QStringLiteral("Основы"));
+        QCOMPARE(windows.main.windowTitle(), QStringLiteral("Основы"));
+        QCOMPARE(windows.about.Label1->text(),
+                 QStringLiteral("Электронное учебное пособие \"Основы\""));
+        QCOMPARE(windows.about.Label2->text(), QStringLiteral("Разработчик: И. И. Петрова"));
+    }
+
+    // Lessons open by their paths; a missing one, or one leading out, gives the notice.
+    void lessonsOpenOrGiveTheNotice_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QString>("shown"); // empty: the notice
+        const QByteArray lesson = fixture::rtf(QStringLiteral("Текст введения"));
+        QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения";
+        QTest::newRow("missing") << Files{} << "";
+        QTest::newRow("link inside")
+            << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}} << "Текст введения";
+        QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}}
+                                  << "";
+    }
+    void lessonsOpenOrGiveTheNotice()
+    {
+        QFETCH(Files, files);
+        QFETCH(QString, shown);
+        files.insert(QStringLiteral("course.toml"), kCourse);
+        CourseFolder folder(files);
+        Windows windows;
+        Boxes boxes;
+        UseCourse(QStringLiteral("files"));
+        windows.main.CategoryButtons1->click(0);
+        QCOMPARE(boxes.texts(),
+                 shown.isEmpty() ? QStringList{"Отсутствуют необходимые файлы"} : QStringList());
+        QCOMPARE(windows.main.JvRichEdit1->toPlainText().trimmed(), shown);
+    }
+
+    // A course file that cannot be used: one box naming file, line and problem, and the
+    // built-in course as it always was.
+    void brokenCourseFileKeepsTheBuiltInCourse_data()
+    {
+        QTest::addColumn<QByteArray>("toml");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("bad TOML") << QByteArray("title = \"Т\"\nauthor = \n")
+                                  << "files/course.toml:2: Ошибка записи TOML";
+        QTest::newRow("no title") << QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
+                                  << "files/course.toml:1: Не задан ключ «title»";
+        QTest::newRow("lesson outside")
+            << QByteArray("title = \"Т\"\n[[lesson]]\ncaption = \"У\"\nfile = \"../a.rtf\"\n")
+            << "files/course.toml:4: Файл «../a.rtf» лежит вне папки files";
+    }
+    void brokenCourseFileKeepsTheBuiltInCourse()
+    {
+        QFETCH(QByteArray, toml);
+        QFETCH(QString, named);
+        CourseFolder folder({{"course.toml", toml}});
+        Windows windows;
+        Boxes boxes;
+        UseCourse(QStringLiteral("files"));
+        QCOMPARE(boxes.asked.size(), 1);
+        QCOMPARE(boxes.asked[0].caption, QStringLiteral("Ошибка в описании курса"));
+        QCOMPARE(boxes.asked[0].style, unsigned(MB_ICONERROR));
+        QVERIFY2(boxes.asked[0].text.contains(named), qPrintable(boxes.asked[0].text));
+        QCOMPARE(windows.main.windowTitle(), QStringLiteral("Зелтравин"));
+        QCOMPARE(windows.main.CategoryButtons1->count(), 10);
+        QCOMPARE(windows.main.CategoryButtons1->categoryCaption(), QStringLiteral("Содержание"));
+        QCOMPARE(windows.about.Label2->text(), QStringLiteral("Разработчик: Ормелд"));
+        QVERIFY(windows.test.Prepare());
+        QVERIFY(!windows.test.Questions);
+    }
+
+    // Find in every lesson reads the teacher's lessons under their captions.
+    void findSearchesTheTeachersLessons()
+    {
+        CourseFolder folder({{"course.toml", kCourse},
+                             {"intro.rtf", fixture::rtf(QStringLiteral("Абзац и строка."))},
+                             {"2.rtf", fixture::rtf(QStringLiteral("Новый абзац."))}});
+        Windows windows;
+        UseCourse(QStringLiteral("files"));
+        windows.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.main));
+        windows.main.findAction->trigger();
+        FindBar *bar = windows.main.findBar;
+        bar->allLessons()->setChecked(true);
+        bar->field()->setText(QStringLiteral("абзац"));
+        QTRY_COMPARE(bar->results()->count(), 2);
+        QVERIFY(bar->results()->item(0)->text().contains(QStringLiteral("Введение")));
+        QVERIFY(bar->results()->item(1)->text().contains(QStringLiteral("Второй урок")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    CourseFormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_courseforms.moc"
