@@ -1,4 +1,5 @@
-#include <QProcess>
+#include "common/Tools.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,18 +24,10 @@ private:
 
 QString TestRtfDump::run(const QStringList &args, int *exitCode)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("RTFDUMP"), args);
-    if (!process.waitForFinished(30000))
-        return "rtfdump did not finish";
+    const fixture::ToolRun run = fixture::runTool(qEnvironmentVariable("RTFDUMP"), args);
     if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput());
+        *exitCode = run.exitCode;
+    return run.out;
 }
 
 void TestRtfDump::initTestCase()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+// Test questions as a teacher writes them in Moodle's GIFT text format, their scoring and
+// feedback; plain data, apart from any widget.
+namespace course {
+
+enum class Kind
+{
+    Single,
+    Multiple,
+    TrueFalse,
+    Short,
+    Numerical,
+    Skipped
+};
+
+// How the question text is to be shown; Moodle's own "moodle" format reads as plain text.
+enum class TextFormat
+{
+    Plain,
+    Html,
+    Markdown
+};
+
+// An answer of a choice question, or an accepted answer of a field.
+struct Option
+{
+    QString text;                          // shown text (choices) or accepted answer (short answer)
+    double weight = 0;                     // percentage, -100..100; a '=' answer weighs 100
+    double value = 0;                      // numerical: the accepted value...
+    double tolerance = 0;                  // ...and how far from it an answer may be
+    QString feedback;                      // what the learner reads after choosing this answer
+    TextFormat format = TextFormat::Plain; // of `text`: its own mark or the question's
+
+    bool right() const { return weight > 0; }
+};
+
+struct Question
+{
+    int line = 0; // 1-based line where the question starts
+    Kind kind = Kind::Single;
+    QString title; // not shown
+    QString text;  // escapes resolved, in `format`
+    TextFormat format = TextFormat::Plain;
+    // True/false: «Верно», «Неверно». Numerical: a last option with no text, weight 0 and
+    // an endless tolerance holds the feedback for any other number, when the file gives one.
+    std::vector<Option> options;
+    QString generalFeedback;
+    // Skipped questions: "matching", "essay", "missing word", "description", or "malformed"
+    // for one the reader could not make sense of (its problem says why).
+    QString why;
+
+    // Points possible: 1; a multiple-answer question one for each right option; skipped 0.
+    int points() const;
+};
+
+// What the learner did: one flag per option for choices, the typed text for fields.
+struct Response
+{
+    std::vector<bool> checked;
+    QString typed;
+};
+
+// Single choice and true/false: 1 when the options chosen are all right; multiple: 1 for
+// each right box checked, 0 as soon as a wrong one is; short answer: 1 when the text equals a
+// right answer whatever its case, the spaces around it and ё written as е (`*` in an answer
+// stands for any text, as in Moodle); numerical: 1 within a right answer's tolerance.
+int score(const Question &q, const Response &r);
+
+// Empty when the response earns all the question's points; otherwise the feedback of the
+// answers chosen (or typed) and then the question's general feedback, one per line.
+QString feedbackFor(const Question &q, const Response &r);
+
+// Something a teacher should hear about the file, in Russian.
+struct Problem
+{
+    int line = 0; // 0: the file as a whole
+    QString message;
+    bool blocking = false; // the question or the file cannot be used
+};
+
+struct GiftFile
+{
+    std::vector<Question> questions; // skipped ones included, in file order
+    std::vector<Problem> problems;
+    bool cp1251 = false; // not UTF-8, read as Windows-1251
+};
+
+// Never throws and ends on any input.
+GiftFile readGift(QByteArrayView bytes);
+
+// A number as teachers and learners write it, a comma being a decimal point too; false for
+// anything else, infinities included.
+bool readNumber(QStringView text, double *value);
+
+// The name giftdump and the checker use for a kind: "single", "multiple", ...
+QString kindName(Kind kind);
+
+} // namespace course

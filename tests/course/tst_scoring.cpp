@@ -1,0 +1,210 @@
+#include "course/Question.h"
+
+#include <QTest>
+
+namespace {
+
+course::Question read(const QByteArray &gift)
+{
+    const course::GiftFile file = course::readGift(gift);
+    if (file.questions.size() != 1)
+        qFatal("expected one question in %s", gift.constData());
+    return file.questions.front();
+}
+
+// "10" checks the first box of two; any other text is what the learner typed.
+course::Response response(const course::Question &q, const QString &given)
+{
+    course::Response r;
+    if (q.kind == course::Kind::Short || q.kind == course::Kind::Numerical) {
+        r.typed = given;
+        return r;
+    }
+    for (QChar c : given)
+        r.checked.push_back(c == u'1');
+    return r;
+}
+
+} // namespace
+
+class TestScoring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void points_data();
+    void points();
+    void score_data();
+    void score();
+    void feedbackFor_data();
+    void feedbackFor();
+};
+
+void TestScoring::points_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("single") << QByteArray("Что? {=a ~b ~c}") << 1;
+    QTest::newRow("single, two right") << QByteArray("Что? {=a =b ~c}") << 1;
+    QTest::newRow("multiple, two right") << QByteArray("Что? {~%50%a ~%50%b ~c}") << 2;
+    QTest::newRow("multiple, three right") << QByteArray("Что? {~%40%a ~%30%b ~%30%c ~d}") << 3;
+    QTest::newRow("true/false") << QByteArray("Да? {T}") << 1;
+    QTest::newRow("short, two accepted") << QByteArray("Кто? {=a =b}") << 1;
+    QTest::newRow("numerical, two accepted") << QByteArray("Сколько? {#=1 =%50%2}") << 1;
+    QTest::newRow("skipped") << QByteArray("Эссе {}") << 0;
+}
+
+void TestScoring::points()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(int, points);
+    QCOMPARE(read(gift).points(), points);
+}
+
+void TestScoring::score_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("score");
+
+    const QByteArray single = "Что? {~a =b ~c}";
+    QTest::newRow("single, right") << single << "010" << 1;
+    QTest::newRow("single, wrong") << single << "100" << 0;
+    QTest::newRow("single, nothing") << single << "000" << 0;
+    QTest::newRow("single, no flags at all") << single << "" << 0;
+    QTest::newRow("single, right and wrong") << single << "110" << 0;
+    const QByteArray twoRight = "Что? {=a ~b =c}";
+    QTest::newRow("single, the second right one") << twoRight << "001" << 1;
+    QTest::newRow("single, the first right one") << twoRight << "100" << 1;
+
+    QTest::newRow("true, right") << QByteArray("Да? {T}") << "10" << 1;
+    QTest::newRow("true, wrong") << QByteArray("Да? {T}") << "01" << 0;
+    QTest::newRow("false, right") << QByteArray("Нет? {F}") << "01" << 1;
+    QTest::newRow("false, wrong") << QByteArray("Нет? {F}") << "10" << 0;
+    QTest::newRow("false, nothing") << QByteArray("Нет? {F}") << "00" << 0;
+
+    const QByteArray multiple = "Что? {~%50%a ~%50%b ~%-100%c ~d}";
+    QTest::newRow("multiple, all right") << multiple << "1100" << 2;
+    QTest::newRow("multiple, one right") << multiple << "0100" << 1;
+    QTest::newRow("multiple, nothing") << multiple << "0000" << 0;
+    QTest::newRow("multiple, right and a negative one") << multiple << "1110" << 0;
+    QTest::newRow("multiple, right and a zero one") << multiple << "1101" << 0;
+    QTest::newRow("multiple, only wrong") << multiple << "0011" << 0;
+    QTest::newRow("multiple, fewer flags than boxes") << multiple << "1" << 1;
+
+    const QByteArray word = "Кто? {=Ёжик =%50%ёж =%0%кот}";
+    QTest::newRow("short, exact") << word << "Ёжик" << 1;
+    QTest::newRow("short, other case") << word << "ЁЖИК" << 1;
+    QTest::newRow("short, spaces around") << word << "  ёжик \t" << 1;
+    QTest::newRow("short, е for ё") << word << "Ежик" << 1;
+    QTest::newRow("short, ё for е") << QByteArray("Что? {=елка}") << "Ёлка" << 1;
+    QTest::newRow("short, partial weight") << word << "еж" << 1;
+    QTest::newRow("short, zero weight") << word << "кот" << 0;
+    QTest::newRow("short, other word") << word << "заяц" << 0;
+    QTest::newRow("short, a part") << word << "Ёжи" << 0;
+    QTest::newRow("short, inner spaces count") << QByteArray("Кто? {=никто}") << "ник то" << 0;
+    QTest::newRow("short, empty") << word << "" << 0;
+    QTest::newRow("short, spaces only") << word << "   " << 0;
+    QTest::newRow("short, wildcard") << QByteArray("Кто? {=*ёж*}") << "морской ёжик" << 1;
+    QTest::newRow("short, wildcard misses") << QByteArray("Кто? {=*ёж*}") << "заяц" << 0;
+    QTest::newRow("short, star escaped") << QByteArray("Что? {=a\\*b}") << "a*b" << 1;
+    QTest::newRow("short, escaped star is no wildcard")
+        << QByteArray("Что? {=a\\*b}") << "axb" << 0;
+    QTest::newRow("short, regex characters are plain") << QByteArray("Что? {=a.b}") << "axb" << 0;
+
+    const QByteArray pi = "Пи? {#3.14:0.01}";
+    QTest::newRow("numerical, exact") << pi << "3.14" << 1;
+    QTest::newRow("numerical, within") << pi << "3.145" << 1;
+    QTest::newRow("numerical, at the edge") << pi << "3.15" << 1;
+    QTest::newRow("numerical, at the lower edge") << pi << "3.13" << 1;
+    QTest::newRow("numerical, outside") << pi << "3.16" << 0;
+    QTest::newRow("numerical, comma") << pi << "3,141" << 1;
+    QTest::newRow("numerical, spaces") << pi << " 3.14 " << 1;
+    QTest::newRow("numerical, not a number") << pi << "пи" << 0;
+    QTest::newRow("numerical, empty") << pi << "" << 0;
+    QTest::newRow("numerical, comma in the answer")
+        << QByteArray("Пи? {#3,14:0,01}") << "3.14" << 1;
+    QTest::newRow("numerical, exact only") << QByteArray("Год? {#1822}") << "1822" << 1;
+    QTest::newRow("numerical, exact only, off") << QByteArray("Год? {#1822}") << "1823" << 0;
+    QTest::newRow("numerical, range inside") << QByteArray("Число? {#1..2}") << "1.2" << 1;
+    QTest::newRow("numerical, range end") << QByteArray("Число? {#1..2}") << "2" << 1;
+    QTest::newRow("numerical, range outside") << QByteArray("Число? {#1..2}") << "2.1" << 0;
+    QTest::newRow("numerical, second answer") << QByteArray("Сколько? {#=5 =%50%6}") << "6" << 1;
+    QTest::newRow("numerical, zero-weight answer")
+        << QByteArray("Сколько? {#=5 =%0%6}") << "6" << 0;
+    QTest::newRow("numerical, other number with feedback")
+        << QByteArray("Сколько? {#3:2~#мимо}") << "10" << 0;
+
+    QTest::newRow("skipped") << QByteArray("Эссе {}") << "" << 0;
+}
+
+void TestScoring::score()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, given);
+    QFETCH(int, score);
+    const course::Question q = read(gift);
+    QCOMPARE(course::score(q, response(q, given)), score);
+}
+
+void TestScoring::feedbackFor_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("feedback");
+
+    const QByteArray single = "Что? {~a#не a =b#верно ~c ####См. урок 2}";
+    QTest::newRow("single, right") << single << "010"
+                                   << "";
+    QTest::newRow("single, wrong") << single << "100"
+                                   << "не a\nСм. урок 2";
+    QTest::newRow("single, wrong without its own") << single << "001"
+                                                   << "См. урок 2";
+    QTest::newRow("single, nothing chosen") << single << "000"
+                                            << "См. урок 2";
+    QTest::newRow("no feedback at all") << QByteArray("Что? {~a =b}") << "10"
+                                        << "";
+
+    const QByteArray tf = "Земля плоская? {F#Нет, круглая.#Правильно.####Урок 1}";
+    QTest::newRow("false, right") << tf << "01"
+                                  << "";
+    QTest::newRow("false, wrong") << tf << "10"
+                                  << "Нет, круглая.\nУрок 1";
+
+    const QByteArray multiple = "Что? {~%50%a#да, a ~%50%b#да, b ~%-100%c#не c}";
+    QTest::newRow("multiple, all right") << multiple << "110"
+                                         << "";
+    QTest::newRow("multiple, a wrong box") << multiple << "101"
+                                           << "да, a\nне c";
+    QTest::newRow("multiple, not all right ones") << multiple << "010"
+                                                  << "да, b";
+
+    const QByteArray word = "Кто? {=никто#да =%0%кто-то#нет, никто ####Урок 3}";
+    QTest::newRow("short, right") << word << "Никто"
+                                  << "";
+    QTest::newRow("short, a known wrong answer") << word << "кто-то"
+                                                 << "нет, никто\nУрок 3";
+    QTest::newRow("short, an unknown answer") << word << "всякий"
+                                              << "Урок 3";
+
+    const QByteArray number = "Сколько? {#3:2#точно~#Совсем не так}";
+    QTest::newRow("numerical, right") << number << "4"
+                                      << "";
+    QTest::newRow("numerical, any other") << number << "10"
+                                          << "Совсем не так";
+    QTest::newRow("numerical, not a number") << number << "три"
+                                             << "";
+}
+
+void TestScoring::feedbackFor()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, given);
+    QFETCH(QString, feedback);
+    const course::Question q = read(gift);
+    QCOMPARE(course::feedbackFor(q, response(q, given)), feedback);
+}
+
+QTEST_GUILESS_MAIN(TestScoring)
+#include "tst_scoring.moc"

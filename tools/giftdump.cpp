@@ -1,0 +1,63 @@
+#include "course/Question.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+namespace {
+
+// One value as compact JSON; the keys are written by hand to keep them in the documented order.
+QByteArray json(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray line(const course::Question &q)
+{
+    QByteArray options;
+    if (q.kind == course::Kind::Single || q.kind == course::Kind::Multiple ||
+        q.kind == course::Kind::TrueFalse) {
+        for (const course::Option &o : q.options) {
+            if (!options.isEmpty())
+                options += ", ";
+            options += "{\"text\": " + json(o.text) + ", \"right\": " + json(o.right()) + '}';
+        }
+    }
+    QByteArray out = "{\"line\": " + QByteArray::number(q.line) +
+                     ", \"kind\": " + json(course::kindName(q.kind)) +
+                     ", \"title\": " + json(q.title) + ", \"text\": " + json(q.text) +
+                     ", \"options\": [" + options +
+                     "], \"points\": " + QByteArray::number(q.points()) +
+                     ", \"feedback\": " + json(q.generalFeedback);
+    if (q.kind == course::Kind::Skipped)
+        out += ", \"why\": " + json(q.why);
+    return out + "}\n";
+}
+
+} // namespace
+
+// giftdump FILE: prints what the program makes of a GIFT test, one question per line as JSON.
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fputs("usage: giftdump FILE\n", stderr);
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
+        return 1;
+    }
+    for (const course::Question &q : course::readGift(bytes).questions) {
+        const QByteArray out = line(q);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    }
+    return 0;
+}
