@@ -359,7 +359,8 @@ void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
 
 void TMainForm::JvRichEdit1URLClick(QObject *, const QString &URL, Qt::MouseButton)
 {
-    ShellOpen(URL);
+    if (!ShellOpen(URL))
+        ShowLinkNotOpened(URL, this);
 }
 
 void TMainForm::N3Click(QObject *)

@@ -34,6 +34,15 @@ void ShowMessage(Message message, QWidget *owner)
     show(message, owner);
 }
 
+void ShowLinkNotOpened(const QString &address, QWidget *owner)
+{
+    MessageBox(owner,
+               QStringLiteral("Не удалось открыть ссылку: на компьютере нет программы для "
+                              "таких адресов.\n\n%1")
+                   .arg(address.trimmed()),
+               QStringLiteral("Ссылка не открыта"), MB_OK | MB_ICONERROR);
+}
+
 bool Confirm(Message message, QWidget *owner)
 {
     return show(message, owner) == IDYES;

@@ -1,6 +1,7 @@
 #include "TestUnit.h"
 
 #include "MessageBoxes.h"
+#include "Verdict.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
@@ -73,6 +74,9 @@ struct AnswerOption
 };
 
 constexpr int kOptionLeft = 24;
+// The verdict mark, in the band left of the options.
+constexpr int kMarkLeft = 5;
+constexpr int kMarkSize = 13;
 
 // Every option in its group's child order, which is also top-to-bottom order;
 // Tag 1 marks a correct answer.
@@ -123,9 +127,14 @@ class TGroupBox : public QGroupBox
 public:
     using QGroupBox::QGroupBox;
 
-    // Where the mark goes: the bottom right corner, which no question or caption reaches
-    // and where it is not read as marking one option.
-    QRect markRect() const { return QRect(width() - 16, height() - 16, 13, 13); }
+    // Where the mark goes: in the band left of the options, which no text reaches at any
+    // scale, halfway down a bracket that spans all the options, so that it reads as said of
+    // the whole group rather than of the option beside it.
+    QRect markRect() const
+    {
+        const QRect span = optionsSpan();
+        return QRect(kMarkLeft, span.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -134,11 +143,38 @@ protected:
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         const TColor verdict = color(this);
-        if (verdict == clLime || verdict == clRed)
+        if (verdict == clLime || verdict == clRed) {
+            drawBracket(painter);
             drawMark(painter, markRect(), verdict == clLime);
+        }
     }
 
 private:
+    QRect optionsSpan() const
+    {
+        QRect span;
+        for (const QAbstractButton *option :
+             findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            span |= option->geometry();
+        return span;
+    }
+
+    // A thin line down the band from the first option to the last, broken for the mark,
+    // with a short tick towards the options at either end.
+    void drawBracket(QPainter &painter) const
+    {
+        const QRect span = optionsSpan();
+        const QRect mark = markRect();
+        const int x = mark.center().x();
+        const int top = span.top() + 3;
+        const int bottom = span.bottom() - 3;
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(x, top, x, mark.top() - 3);
+        painter.drawLine(x, mark.bottom() + 3, x, bottom);
+        painter.drawLine(x, top, x + 4, top);
+        painter.drawLine(x, bottom, x + 4, bottom);
+    }
+
     static void drawMark(QPainter &painter, const QRectF &box, bool right)
     {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -157,11 +193,11 @@ private:
     }
 };
 
-// What a screen reader says of a group: its question, and after the check the verdict.
-void announceVerdict(QGroupBox *group, const QString &question)
+// What a screen reader says of a group: its question, and after the check the verdict with
+// the points, which tell a half-answered question from a fully answered one.
+void announceVerdict(QGroupBox *group, const QString &question, int scored, int possible)
 {
-    const QString verdict =
-        color(group) == clLime ? QStringLiteral("верно") : QStringLiteral("неверно");
+    const QString verdict = verdictText(scored, possible);
     group->setAccessibleName(question + QStringLiteral(" — ") + verdict);
     group->setAccessibleDescription(verdict);
 }
@@ -314,6 +350,9 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
     QPalette resultPalette = Label10->palette();
     resultPalette.setColor(QPalette::WindowText, toQColor(clRed));
     Label10->setPalette(resultPalette);
+    // Focus can rest on the result, so that Tab reaches it and a screen reader reads it out.
+    Label10->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    Label10->setFocusPolicy(Qt::StrongFocus);
     Label10->hide();
 
     buildQuestions();
@@ -333,6 +372,7 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
             setTabOrder(previous, control);
         previous = control;
     }
+    setTabOrder(Button1, Label10);
 }
 
 void TTestForm::buildQuestions()
@@ -379,6 +419,7 @@ TTestForm::Points TTestForm::CheckAnswers()
         setColor(group, clRed);
         bool wrongBoxSeen = false;
         int boxPoints = 0;
+        const Points before = points;
         const QObjectList &options = group->children();
         for (qsizetype j = 0; j < options.size(); ++j) {
             if (auto *radio = qobject_cast<QRadioButton *>(options[j])) {
@@ -405,7 +446,8 @@ TTestForm::Points TTestForm::CheckAnswers()
             setColor(group, clLime);
         }
         if (auto *question = qobject_cast<QLabel *>(options.value(0)))
-            announceVerdict(group, question->text());
+            announceVerdict(group, question->text(), points.scored - before.scored,
+                            points.possible - before.possible);
     }
     return points;
 }
@@ -419,4 +461,6 @@ void TTestForm::Button1Click(QObject *)
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
+    // Moving the focus to the result is what makes screen readers say it.
+    Label10->setFocus(Qt::OtherFocusReason);
 }

@@ -35,7 +35,6 @@ void TApplication::Initialize()
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     installFontSubstitutions();
-    setWindowIcon(QIcon(QStringLiteral(":/images/mainicon.png")));
 }
 
 void TApplication::adopt(std::unique_ptr<QWidget> form)
@@ -52,6 +51,10 @@ void TApplication::Run()
     if (!m_mainForm)
         return;
     m_mainForm->show();
+    // The icon's picture is read once the window is on its way; the windows take it then.
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowIcon(QIcon(QStringLiteral(":/images/mainicon.png"))); },
+        Qt::QueuedConnection);
     exec();
 }
 

@@ -2,12 +2,15 @@
 
 #include "platform/ImageList.h"
 
+#include <QAccessibleWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QWindow>
 
 namespace {
 constexpr int kHeaderHeight = 22;
@@ -111,10 +114,174 @@ private:
 
     TCategoryButtons *m_panel;
 };
+
+// A row of the panel as screen readers get it: the category (row -1), which expands and
+// collapses, or an entry, whose press runs it as Enter does.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RowAccessible(TCategoryButtons *panel, int row) : m_panel(panel), m_row(row) {}
+
+    bool isValid() const override
+    {
+        return m_panel && (m_row == -1 || (m_row < m_panel->count() && !m_panel->isCollapsed()));
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_panel ? m_panel->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_panel);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return m_row == -1 ? m_panel->categoryCaption() : m_panel->item(m_row).caption;
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        // Focused as Qt's item views have it: the current row, where the keys act.
+        state.focused = m_panel->currentIndex() == index();
+        if (m_row == -1) {
+            state.expandable = true;
+            state.expanded = !m_panel->isCollapsed();
+            state.collapsed = m_panel->isCollapsed();
+        } else {
+            state.selectable = true;
+            state.selected = m_panel->selectedIndex() == m_row;
+        }
+        return state;
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_row == -1 ? m_panel->headerRect() : m_panel->itemRect(m_row);
+        return QRect(m_panel->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                 : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        if (m_row == -1)
+            return {toggleAction()};
+        return {pressAction(), setFocusAction()};
+    }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        return action == pressAction() || action == toggleAction() ? QStringList{"Return"}
+                                                                   : QStringList();
+    }
+    void doAction(const QString &action) override
+    {
+        if (!isValid())
+            return;
+        if (action == toggleAction() && m_row == -1) {
+            m_panel->setCollapsed(!m_panel->isCollapsed());
+        } else if (action == setFocusAction() && m_row >= 0) {
+            m_panel->setFocus(Qt::OtherFocusReason);
+            m_panel->setSelectedIndex(m_row);
+        } else if (action == pressAction() && m_row >= 0) {
+            m_panel->setSelectedIndex(m_row);
+            m_panel->click(m_row);
+        }
+    }
+
+private:
+    QModelIndex index() const
+    {
+        return m_row == -1 ? m_panel->categoryIndex() : m_panel->entryIndex(m_row);
+    }
+
+    QPointer<TCategoryButtons> m_panel;
+    int m_row;
+};
+
+// The panel as a tree whose children are, as Qt numbers them for its focus events, the
+// hidden header and then the rows shown, top to bottom.
+class PanelAccessible : public QAccessibleWidget
+{
+public:
+    explicit PanelAccessible(TCategoryButtons *panel) : QAccessibleWidget(panel, QAccessible::Tree)
+    {
+    }
+    ~PanelAccessible() override
+    {
+        for (QAccessibleInterface *row : std::as_const(m_rows))
+            if (row)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(row));
+    }
+
+    int childCount() const override { return 2 + (panel()->isCollapsed() ? 0 : panel()->count()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(panel()->header());
+        if (index < 1 || index >= childCount())
+            return nullptr;
+        if (m_rows.size() != panel()->count() + 1)
+            m_rows.resize(panel()->count() + 1, nullptr);
+        QAccessibleInterface *&row = m_rows[index - 1];
+        if (!row)
+            row = new RowAccessible(panel(), index - 2);
+        return row;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->object() == panel()->header())
+            return 0;
+        const qsizetype row = m_rows.indexOf(child);
+        return row >= 0 && row + 1 < childCount() ? int(row) + 1 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 1; i < childCount(); ++i)
+            if (QAccessibleInterface *row = child(i); row->rect().contains(x, y))
+                return row;
+        return nullptr;
+    }
+
+private:
+    TCategoryButtons *panel() const { return static_cast<TCategoryButtons *>(widget()); }
+
+    mutable QList<QAccessibleInterface *> m_rows;
+};
+
+QAccessibleInterface *panelFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TCategoryButtons"))
+        if (auto *panel = qobject_cast<TCategoryButtons *>(object))
+            return new PanelAccessible(panel);
+    return nullptr;
+}
 } // namespace
 
 TCategoryButtons::TCategoryButtons(QWidget *parent) : QTreeView(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(panelFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::NoFrame);
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -156,7 +323,6 @@ void TCategoryButtons::setCategory(const QString &caption, TColor color, std::ve
     m_items = std::move(items);
     m_hot = -1;
     m_model.clear();
-    m_model.setHorizontalHeaderLabels({caption});
     auto *category = new QStandardItem(caption);
     // Only entries can be selected; the category is reached for its expand button alone.
     category->setFlags(Qt::ItemIsEnabled);

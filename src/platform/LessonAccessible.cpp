@@ -6,9 +6,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
+#include <QGlyphRun>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWindow>
@@ -95,6 +97,121 @@ public:
 private:
     QPointer<TRichEdit> m_view;
     int m_position;
+};
+
+// A link of the lesson, known by its characters in the view's document: its text, its
+// address, and a press that follows it as a click does. Qt's AT-SPI bridge offers no
+// hypertext interface, so links are children of the view, where screen readers list them.
+class LinkAccessible : public QAccessibleInterface,
+                       public QAccessibleActionInterface,
+                       public QAccessibleHyperlinkInterface
+{
+public:
+    LinkAccessible(TRichEdit *view, const Link &link) : m_view(view), m_link(link) {}
+
+    bool isValid() const override { return m_view && m_view->links().contains(m_link); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_view);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return anchor();
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return m_link.href;
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        state.linked = true;
+        state.focused = m_view->hasFocus() && m_view->focusedLink() == m_link;
+        state.offscreen =
+            !QRect(m_view->viewport()->mapToGlobal(QPoint()), m_view->viewport()->size())
+                 .intersects(rect());
+        return state;
+    }
+    // The union of the places of its characters on the screen.
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        QRect drawn;
+        for (int position = m_link.start; position < m_link.end; ++position) {
+            QTextCursor from(m_view->document());
+            from.setPosition(position);
+            QTextCursor to = from;
+            to.setPosition(position + 1);
+            const QRect left = m_view->cursorRect(from);
+            const QRect right = m_view->cursorRect(to);
+            drawn |= right.top() == left.top() ? left.united(right) : left;
+        }
+        return QRect(m_view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        if (t == QAccessible::HyperlinkInterface)
+            return static_cast<QAccessibleHyperlinkInterface *>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        return action == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList();
+    }
+    void doAction(const QString &action) override
+    {
+        if (!isValid())
+            return;
+        if (action == pressAction()) {
+            m_view->followLink(m_link);
+        } else if (action == setFocusAction()) {
+            QTextCursor cursor(m_view->document());
+            cursor.setPosition(m_link.start);
+            cursor.setPosition(m_link.end, QTextCursor::KeepAnchor);
+            m_view->setFocus(Qt::OtherFocusReason);
+            m_view->setTextCursor(cursor);
+        }
+    }
+
+    QString anchor() const override
+    {
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(m_link.start);
+        cursor.setPosition(m_link.end, QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    }
+    QString anchorTarget() const override { return m_link.href; }
+    int startIndex() const override { return m_link.start; }
+    int endIndex() const override { return m_link.end; }
+
+private:
+    QPointer<TRichEdit> m_view;
+    Link m_link;
 };
 
 // The document's characters from start to end as screen readers get them: a picture is
@@ -192,7 +309,7 @@ public:
         : QAccessibleWidget(view, QAccessible::EditableText)
     {
     }
-    ~LessonViewAccessible() override { dropPictures(); }
+    ~LessonViewAccessible() override { dropChildren(); }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
@@ -210,10 +327,11 @@ public:
         return state;
     }
 
+    // The view's own children (its scroll bars), then its pictures, then its links.
     int childCount() const override
     {
         sync();
-        return QAccessibleWidget::childCount() + int(m_pictures.size());
+        return QAccessibleWidget::childCount() + int(m_pictures.size() + m_links.size());
     }
     QAccessibleInterface *child(int index) const override
     {
@@ -222,25 +340,33 @@ public:
         if (index < own)
             return QAccessibleWidget::child(index);
         const qsizetype picture = index - own;
-        if (picture >= m_pictures.size())
+        if (picture < m_pictures.size()) {
+            if (!m_pictures[picture])
+                m_pictures[picture] = new PictureAccessible(view(), m_positions[picture]);
+            return m_pictures[picture];
+        }
+        const qsizetype link = picture - m_pictures.size();
+        if (link >= m_links.size())
             return nullptr;
-        if (!m_pictures[picture])
-            m_pictures[picture] = new PictureAccessible(view(), m_positions[picture]);
-        return m_pictures[picture];
+        if (!m_links[link])
+            m_links[link] = new LinkAccessible(view(), m_linkList[link]);
+        return m_links[link];
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         sync();
-        const qsizetype picture = m_pictures.indexOf(child);
-        if (picture >= 0)
-            return QAccessibleWidget::childCount() + int(picture);
+        const int own = QAccessibleWidget::childCount();
+        if (const qsizetype picture = m_pictures.indexOf(child); picture >= 0)
+            return own + int(picture);
+        if (const qsizetype link = m_links.indexOf(child); link >= 0)
+            return own + int(m_pictures.size() + link);
         return QAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         for (int i = QAccessibleWidget::childCount(); i < childCount(); ++i)
-            if (QAccessibleInterface *picture = child(i); picture->rect().contains(x, y))
-                return picture;
+            if (QAccessibleInterface *inside = child(i); inside->rect().contains(x, y))
+                return inside;
         return QAccessibleWidget::childAt(x, y);
     }
 
@@ -288,16 +414,37 @@ public:
         view()->ensureCursorVisible();
     }
 
+    // Where the character's glyph is drawn: from the glyph's own place in its line, as
+    // QTextLine::cursorToX stops at the line's edge when a first line hangs out of the view.
     QRect characterRect(int offset) const override
     {
-        const QTextCursor at = cursorFor(offset, offset);
-        QRect r = view()->cursorRect(at);
-        const QTextCursor next = cursorFor(offset + 1, offset + 1);
-        const QRect nextRect = view()->cursorRect(next);
-        r.setWidth(nextRect.top() == r.top() && nextRect.left() > r.left()
-                       ? nextRect.left() - r.left()
-                       : view()->fontMetrics().averageCharWidth());
-        return QRect(view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+        QTextDocument *doc = view()->document();
+        offset = std::clamp(offset, 0, characterCount());
+        const QTextBlock block = doc->findBlock(offset);
+        const QRectF blockRect = doc->documentLayout()->blockBoundingRect(block);
+        const int at = offset - block.position();
+        const QTextLine line =
+            block.layout() ? block.layout()->lineForTextPosition(at) : QTextLine();
+        if (!line.isValid())
+            return {};
+        QRectF glyph;
+        if (at < block.length() - 1)
+            for (const QGlyphRun &run : block.layout()->glyphRuns(at, 1))
+                glyph |= run.boundingRect();
+        qreal left = glyph.left();
+        qreal width = glyph.width();
+        if (width <= 0) {
+            const qreal from = line.cursorToX(at);
+            left = from;
+            width = at < line.textStart() + line.textLength() ? line.cursorToX(at + 1) - from : 0;
+            if (width <= 0)
+                width = view()->fontMetrics().averageCharWidth();
+        }
+        QRectF drawn(blockRect.left() + left, blockRect.top() + line.y(), width, line.height());
+        drawn.translate(-view()->horizontalScrollBar()->value(),
+                        -view()->verticalScrollBar()->value());
+        return QRect(view()->viewport()->mapToGlobal(drawn.topLeft().toPoint()),
+                     drawn.size().toSize());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -388,27 +535,35 @@ private:
         *endOffset = *startOffset + line.textLength();
     }
 
-    // The children follow the view's pictures; a new lesson gives new ones.
+    // The children follow the view's pictures and links; a new lesson gives new ones.
     void sync() const
     {
-        const QList<int> &now = view()->pictures();
-        if (now == m_positions)
+        const QList<int> &pictures = view()->pictures();
+        const QList<Link> &links = view()->links();
+        if (pictures == m_positions && links == m_linkList)
             return;
-        const_cast<LessonViewAccessible *>(this)->dropPictures();
-        m_positions = now;
-        m_pictures.fill(nullptr, now.size());
+        const_cast<LessonViewAccessible *>(this)->dropChildren();
+        m_positions = pictures;
+        m_pictures.fill(nullptr, pictures.size());
+        m_linkList = links;
+        m_links.fill(nullptr, links.size());
     }
-    void dropPictures()
+    void dropChildren()
     {
-        for (QAccessibleInterface *picture : std::as_const(m_pictures))
-            if (picture)
-                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(picture));
+        for (const auto *list : {&m_pictures, &m_links})
+            for (QAccessibleInterface *child : *list)
+                if (child)
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(child));
         m_pictures.clear();
         m_positions.clear();
+        m_links.clear();
+        m_linkList.clear();
     }
 
     mutable QList<int> m_positions;
     mutable QList<QAccessibleInterface *> m_pictures;
+    mutable QList<Link> m_linkList;
+    mutable QList<QAccessibleInterface *> m_links;
 };
 
 QAccessibleInterface *lessonViewFactory(const QString &className, QObject *object)

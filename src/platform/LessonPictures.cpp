@@ -1,6 +1,7 @@
 #include "platform/LessonPictures.h"
 
 #include "platform/LessonDocument.h"
+#include "platform/TextZoom.h"
 #include "rtf/DocumentPictures.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -145,7 +146,9 @@ QString LessonPictures::accessibleName(const QTextImageFormat &format)
 QSizeF LessonPictures::intrinsicSize(QTextDocument *doc, int posInDocument,
                                      const QTextFormat &format)
 {
-    const QSizeF goal = goalSize(*doc, format.toImageFormat(), posInDocument);
+    // Pictures grow with the text, so that the words in a screenshot grow too; the finer
+    // pixels a picture may hold are drawn then.
+    const QSizeF goal = goalSize(*doc, format.toImageFormat(), posInDocument) * textZoom(*doc);
     const qreal room = lesson::availableWidth(*doc, posInDocument);
     if (room <= 0 || goal.width() <= room)
         return goal;

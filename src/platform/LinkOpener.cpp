@@ -35,13 +35,10 @@ std::optional<QUrl> webAddressOf(const QString &linkText)
     return std::nullopt;
 }
 
-void ShellOpen(const QString &linkText)
+bool ShellOpen(const QString &linkText)
 {
     const std::optional<QUrl> url = webAddressOf(linkText);
     if (!url)
-        return;
-    if (opener())
-        opener()(*url);
-    else
-        QDesktopServices::openUrl(*url);
+        return true;
+    return opener() ? opener()(*url) : QDesktopServices::openUrl(*url);
 }

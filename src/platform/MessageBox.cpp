@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIconEngine>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,10 +84,18 @@ private:
 class BoxStyle : public QProxyStyle
 {
 public:
-    explicit BoxStyle(QObject *owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    BoxStyle(QObject *owner, Qt::TextInteractionFlags textFlags)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), m_textFlags(textFlags)
     {
         setParent(owner);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_MessageBox_TextInteractionFlags)
+            return int(m_textFlags);
+        return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
@@ -101,6 +110,9 @@ public:
             return QProxyStyle::standardIcon(icon, option, widget);
         }
     }
+
+private:
+    Qt::TextInteractionFlags m_textFlags;
 };
 
 struct ButtonLabel
@@ -167,9 +179,17 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
     // Modal to its owner alone, as the platform's box is, rather than to the whole program.
     if (owner)
         box.setWindowModality(Qt::WindowModal);
-    box.setStyle(new BoxStyle(&box));
+    // A notice's text can be selected and copied (an address, say); in a question the text
+    // would only come between the keyboard and the buttons.
+    box.setStyle(
+        new BoxStyle(&box, yesNo ? Qt::NoTextInteraction
+                                 : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
     box.setWindowTitle(caption);
     box.setText(text);
+    // Qt leaves selectable text to the mouse's focus alone; here Tab reaches it too.
+    if (!yesNo)
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            label->setFocusPolicy(Qt::StrongFocus);
     box.setIcon(iconKind(style) == MB_ICONQUESTION ? QMessageBox::Question
                 : iconKind(style) == MB_ICONERROR  ? QMessageBox::Critical
                                                    : QMessageBox::NoIcon);

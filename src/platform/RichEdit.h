@@ -26,6 +26,8 @@ public:
     const QList<lesson::Link> &links() const;
     // The link the keyboard is on: the one the selection covers.
     std::optional<lesson::Link> focusedLink() const;
+    // Follows the link as a click on it does.
+    void followLink(const lesson::Link &link) { follow(link.href, Qt::LeftButton); }
     // The positions of the document's pictures, in reading order.
     const QList<int> &pictures() const;
     // Text size in steps of a tenth, from half to twice the lesson's own; it holds across

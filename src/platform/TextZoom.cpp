@@ -43,11 +43,17 @@ void setTextZoom(QTextDocument &document, double factor)
     document.setProperty(kZoomProperty, factor);
 }
 
+double textZoom(const QTextDocument &document)
+{
+    const double factor = document.property(kZoomProperty).toDouble();
+    return factor > 0 ? factor : 1.0;
+}
+
 std::unique_ptr<QTextDocument> unzoomedCopy(const QTextDocument &document)
 {
     std::unique_ptr<QTextDocument> copy(document.clone());
-    const double factor = document.property(kZoomProperty).toDouble();
-    if (factor > 0 && factor != 1.0) {
+    const double factor = textZoom(document);
+    if (factor != 1.0) {
         setTextZoom(*copy, 1.0);
         QFont font = copy->defaultFont();
         font.setPointSizeF(font.pointSizeF() / factor);

@@ -9,5 +9,8 @@ class QTextDocument;
 // rest follow the document's default font, which its view scales alike.
 void setTextZoom(QTextDocument &document, double factor);
 
+// The share last set with setTextZoom, 1.0 when none was.
+double textZoom(const QTextDocument &document);
+
 // A copy of the document at its own size, default font included, as for printing.
 std::unique_ptr<QTextDocument> unzoomedCopy(const QTextDocument &document);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -11,11 +12,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
 
 constexpr double kHeaderFontPoints = 9;
+constexpr double kLayoutDpi = 96;     // the resolution of the lesson's lengths in pixels
 constexpr double kPictureRoom = 0.95; // of a page, leaving room for the line around a picture
 
 // Picture sizes are screen pixels, which Qt's image handler scales by the screen's resolution.
@@ -50,6 +54,54 @@ void fitPictures(QTextDocument &document, QSizeF page, double deviceDpi)
     }
 }
 
+// Qt lays out a paragraph's margins and first-line indent in the paint device's own
+// pixels, which on a printer are a small fraction of the screen's, so lists lost their
+// indents on paper: they are given here in the printer's pixels.
+void scaleParagraphMargins(QTextDocument &document, double scale)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(format.leftMargin() * scale);
+        format.setRightMargin(format.rightMargin() * scale);
+        format.setTopMargin(format.topMargin() * scale);
+        format.setBottomMargin(format.bottomMargin() * scale);
+        format.setTextIndent(format.textIndent() * scale);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+// Qt's preview keeps its tool buttons out of the Tab chain and has no key for printing. Here
+// every button takes Tab, Ctrl+P prints, and printing comes first in the tool bar, so that
+// it never goes into the overflow of a narrow window; the window is as wide as the tool bar
+// when the screen has room, and three quarters of the screen high, so the page can be read.
+void reachByKeys(QPrintPreviewDialog &dialog)
+{
+    auto *bar = dialog.findChild<QToolBar *>();
+    if (!bar)
+        return;
+    QAction *print = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == QPrintPreviewDialog::tr("Print"))
+            print = action;
+    if (print) {
+        const QList<QAction *> actions = bar->actions();
+        bar->insertAction(actions.first(), print);
+        bar->insertSeparator(actions.first());
+        print->setShortcut(QKeySequence::Print);
+    }
+    for (auto *button : bar->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::TabFocus);
+    if (const QScreen *screen = dialog.screen()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        const int wanted = bar->sizeHint().width() + margins.left() + margins.right();
+        const QRect room = screen->availableGeometry();
+        dialog.resize(std::min(std::max(dialog.width(), wanted), room.width()),
+                      std::max(dialog.height(), room.height() * 3 / 4));
+    }
+}
+
 } // namespace
 
 int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &printer)
@@ -70,6 +122,7 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
     document->documentLayout()->setPaintDevice(&printer);
     document->setDocumentMargin(0);
     fitPictures(*document, body.size(), printer.logicalDpiY());
+    scaleParagraphMargins(*document, printer.logicalDpiX() / kLayoutDpi);
     document->setPageSize(body.size());
     const int pages = document->pageCount();
 
@@ -112,5 +165,6 @@ void previewLesson(const QTextDocument &lesson, const QString &caption, QWidget 
     dialog.setWindowTitle(QStringLiteral("Печать — %1").arg(caption));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter *target) { printLesson(lesson, caption, *target); });
+    reachByKeys(dialog);
     dialog.exec();
 }

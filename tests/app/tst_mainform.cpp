@@ -108,6 +108,7 @@ private:
     QList<MessageBoxRequest> m_boxes;
     int m_answer = IDYES;
     QList<QUrl> m_opened;
+    bool m_openerTakes = true; // whether the desktop has a program for the links handed over
     // The modal windows shown, by name, each with whether it was the modal one when it showed.
     QStringList m_shown;
     QList<bool> m_shownModal;
@@ -119,16 +120,18 @@ private slots:
         QVERIFY(m_course.isValid());
         QDir(m_course.path()).mkdir(QStringLiteral("files"));
         for (const char *name : kLessonFiles)
-            fixture::writeFile(
-                m_course.filePath(QStringLiteral("files/") + QLatin1String(name)),
-                "Урок " + QByteArray(name));
+            fixture::writeFile(m_course.filePath(QStringLiteral("files/") + QLatin1String(name)),
+                               "Урок " + QByteArray(name));
         m_startDir = QDir::currentPath();
 
         setMessageBoxHandler([this](const MessageBoxRequest &request) {
             m_boxes << request;
             return m_answer;
         });
-        setUrlOpener([this](const QUrl &url) { m_opened << url; });
+        setUrlOpener([this](const QUrl &url) {
+            m_opened << url;
+            return m_openerTakes;
+        });
 
         Application->Initialize();
         Application->CreateForm(MainForm);
@@ -147,6 +150,7 @@ private slots:
         QVERIFY(QDir::setCurrent(m_course.path()));
         m_boxes.clear();
         m_opened.clear();
+        m_openerTakes = true;
         m_shown.clear();
         m_shownModal.clear();
         m_boxesBeforeShow.clear();
@@ -382,6 +386,43 @@ private slots:
         if (!opened.isEmpty())
             QCOMPARE(m_opened[0].toString(), opened);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // With no program for an address, a notice names it; what is no address stays ignored.
+    void aLinkNoProgramTakesIsNamed_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("web") << "https://example.com/a"
+                             << "https://example.com/a";
+        QTest::newRow("www") << "www.example.ru"
+                             << "www.example.ru";
+        QTest::newRow("mail") << "mailto:kniga@example.ru"
+                              << "mailto:kniga@example.ru";
+        QTest::newRow("local path") << "/usr/bin/xterm"
+                                    << "";
+    }
+    void aLinkNoProgramTakesIsNamed()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, named);
+        m_openerTakes = false;
+        TRichEdit *view = MainForm->JvRichEdit1;
+        view->setHtml(QStringLiteral("<p>Смотрите <a href=\"%1\">ссылку</a> здесь</p>").arg(href));
+        QTextCursor cursor(view->document());
+        cursor.setPosition(12);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
+
+        if (named.isEmpty()) {
+            QVERIFY(m_boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].owner, MainForm);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Ссылка не открыта"));
+        QCOMPARE(m_boxes[0].style, unsigned(MB_OK | MB_ICONERROR));
+        QVERIFY2(m_boxes[0].text.endsWith(QStringLiteral("\n\n") + named),
+                 qPrintable(m_boxes[0].text));
     }
 
     // The course's own references lesson: every address the view shows opens on a click.
@@ -709,6 +750,54 @@ private slots:
         for (int i = 0; i < tree->childCount(); ++i)
             visibleItems += tree->child(i)->role() == QAccessible::TreeItem;
         QCOMPARE(visibleItems, 1);
+        panel->setCollapsed(false);
+    }
+
+    // A screen reader's press on an entry does what Enter does; on the category it folds it.
+    void screenReaderPressDoesWhatEnterDoes_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("collapsed");
+        const QString press = QAccessibleActionInterface::pressAction();
+        QTest::newRow("Введение") << "Введение" << press << "Урок 0vvedeniye.rtf" << QStringList()
+                                  << false;
+        QTest::newRow("crossed") << "Экранный интерфейс Microsoft Excel" << press << "Урок 2.rtf"
+                                 << QStringList() << false;
+        QTest::newRow("test") << "Проверочный тест" << press << "Урок 8.rtf"
+                              << QStringList{"TestForm"} << false;
+        QTest::newRow("category") << "Содержание" << QAccessibleActionInterface::toggleAction()
+                                  << "Урок 8.rtf" << QStringList() << true;
+    }
+    void screenReaderPressDoesWhatEnterDoes()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, action);
+        QFETCH(QString, lesson);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, collapsed);
+        TCategoryButtons *panel = MainForm->CategoryButtons1;
+        clickEntry(8);
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(panel);
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (QAccessibleInterface *child = tree->child(i);
+                child->role() == QAccessible::TreeItem && child->text(QAccessible::Name) == entry)
+                item = child;
+        QVERIFY(item);
+        QCOMPARE(tree->child(tree->indexOfChild(item)), item);
+        QVERIFY(item->actionInterface());
+        QCOMPARE(item->actionInterface()->actionNames().value(0), action);
+        QVERIFY(item->rect().intersects(
+            QRect(panel->viewport()->mapToGlobal(QPoint()), panel->viewport()->size())));
+
+        item->actionInterface()->doAction(action);
+        QTRY_COMPARE(m_shown, shown);
+        QTRY_VERIFY(!TestForm->isVisible());
+        QCOMPARE(viewText(), lesson);
+        QCOMPARE(panel->isCollapsed(), collapsed);
         panel->setCollapsed(false);
     }
 

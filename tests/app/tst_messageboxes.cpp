@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -120,6 +122,63 @@ private slots:
         const qreal density = qApp->devicePixelRatio();
         QCOMPARE(picture.devicePixelRatio(), density);
         QVERIFY(picture.width() >= 32 * density);
+    }
+
+    void linkNotice()
+    {
+        QWidget owner;
+        QList<MessageBoxRequest> seen;
+        setMessageBoxHandler([&seen](const MessageBoxRequest &r) {
+            seen << r;
+            return int(IDOK);
+        });
+        ShowLinkNotOpened(QStringLiteral(" https://example.com/путь "), &owner);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].owner, &owner);
+        QCOMPARE(seen[0].caption, QStringLiteral("Ссылка не открыта"));
+        QCOMPARE(seen[0].text, QStringLiteral("Не удалось открыть ссылку: на компьютере нет "
+                                              "программы для таких адресов.\n\n"
+                                              "https://example.com/путь"));
+        QCOMPARE(seen[0].style, 0x10u);
+    }
+
+    // A notice's text is copied with the keyboard alone; a question's text takes no focus.
+    void noticeTextCanBeCopied_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<unsigned>("style");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("notice") << "Адрес: https://example.com" << unsigned(MB_OK | MB_ICONERROR)
+                                << true;
+        QTest::newRow("question") << "Вы уверены?" << unsigned(MB_YESNO | MB_ICONQUESTION) << false;
+    }
+    void noticeTextCanBeCopied()
+    {
+        QFETCH(QString, text);
+        QFETCH(unsigned, style);
+        QFETCH(bool, copied);
+        QApplication::clipboard()->clear();
+        bool found = false;
+        bool focusable = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->text() != text)
+                    continue;
+                found = true;
+                focusable = label->focusPolicy() & Qt::TabFocus;
+                label->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            }
+            box->buttons().constLast()->click();
+        });
+        MessageBox(nullptr, text, QStringLiteral("Заголовок"), style);
+        QVERIFY(found);
+        QCOMPARE(focusable, copied);
+        QCOMPARE(QApplication::clipboard()->text(), copied ? text : QString());
     }
 
     // The room asked for: the caption in a bold title face a size larger than the given one,

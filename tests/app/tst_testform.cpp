@@ -69,40 +69,59 @@ QString verdicts(const TTestForm &form)
     return letters;
 }
 
-// One letter per group from what a screen reader is told: G "верно", R "неверно", '-' no
-// verdict yet; '!' when the group's name no longer starts with its question.
+// One letter per group from what a screen reader is told: G "верно", P "частично верно",
+// R "неверно", each followed by the points, '-' no verdict yet; '!' when the group's name no
+// longer starts with its question.
 QString spokenVerdicts(const TTestForm &form)
 {
+    static const QRegularExpression told(
+        QStringLiteral("^(верно|частично верно|неверно), \\d+ балл(|а|ов) из [12]$"));
     QString letters;
     for (QGroupBox *group : groupsOf(form)) {
         QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(group);
         const QString name = spoken->text(QAccessible::Name);
         const QString description = spoken->text(QAccessible::Description);
         const QString question = qobject_cast<QLabel *>(group->children().value(0))->text();
+        const QRegularExpressionMatch verdict = told.match(description);
         if (description.isEmpty())
             letters += name == question ? u'-' : u'?';
-        else if (description == QStringLiteral("верно") && name.endsWith(description))
-            letters += u'G';
-        else if (description == QStringLiteral("неверно") && name.endsWith(description))
-            letters += u'R';
-        else
+        else if (!verdict.hasMatch() || !name.endsWith(QStringLiteral(" — ") + description))
             letters += u'?';
+        else
+            letters += verdict.captured(1) == QStringLiteral("верно")            ? u'G'
+                       : verdict.captured(1) == QStringLiteral("частично верно") ? u'P'
+                                                                                 : u'R';
         if (!name.startsWith(question))
             letters += u'!';
     }
     return letters;
 }
 
-// The dark pixels in a group's bottom right corner, where the verdict mark goes, one
-// character per pixel.
+// The dark pixels where a group's verdict mark goes, in the band left of its options and
+// halfway down them, one character per pixel.
 QString cornerMark(QGroupBox *group)
 {
+    QRect span;
+    for (QAbstractButton *o : optionsOf(group))
+        span |= o->geometry();
     const QImage image = group->grab().toImage();
     QString mask;
-    for (int y = group->height() - 18; y < group->height() - 2; ++y)
-        for (int x = group->width() - 18; x < group->width() - 2; ++x)
+    for (int y = span.center().y() - 8; y < span.center().y() + 8; ++y)
+        for (int x = 3; x < 19; ++x)
             mask += qGray(image.pixel(x, y)) < 96 ? u'#' : u'.';
     return mask;
+}
+
+// The places of a group's black pixels (text, the mark), in device pixels.
+QList<QPoint> inkOf(QGroupBox *group)
+{
+    const QImage image = group->grab().toImage();
+    QList<QPoint> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QRgb p = image.pixel(x, y); std::max({qRed(p), qGreen(p), qBlue(p)}) < 80)
+                ink << QPoint(x, y);
+    return ink;
 }
 
 // Answers every message box, recording what was asked.
@@ -161,6 +180,10 @@ private slots:
     void verdictColourFillsTheGroup();
     void verdictMarkNeedsNoColourVision();
     void verdictIsAnnounced();
+    void verdictsSayThePoints_data();
+    void verdictsSayThePoints();
+    void verdictMarkTouchesNoText();
+    void resultIsFocusedAndReachable();
     void questionLinesAtTheFontsNormalSpacing();
     void resultLabelSizesToItsLine();
     void anythingButYesChangesNothing_data();
@@ -245,36 +268,44 @@ void TestFormTest::scoring_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("scored");
+    // What a screen reader says differs from the colour where a group earned part of its points.
+    QTest::addColumn<QString>("spoken");
 
     QStringList allButQuestion7 = kAllCorrect;
     allButQuestion7.removeAll("CheckBox1");
     allButQuestion7.removeAll("CheckBox3");
 
-    QTest::newRow("nothing answered") << QStringList() << "RRRRRRRRR" << 0;
-    QTest::newRow("all correct") << kAllCorrect << "GGGGGGGGG" << 11;
+    QTest::newRow("nothing answered") << QStringList() << "RRRRRRRRR" << 0 << "RRRRRRRRR";
+    QTest::newRow("all correct") << kAllCorrect << "GGGGGGGGG" << 11 << "GGGGGGGGG";
     QTest::newRow("question 7, all four boxes")
-        << QStringList({"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"}) << "RRRRRRRRR" << 0;
+        << QStringList({"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"}) << "RRRRRRRRR" << 0
+        << "RRRRRRRRR";
     QTest::newRow("question 7, all four boxes, the rest correct")
         << allButQuestion7 + QStringList({"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
-        << "GGGGGGRGG" << 9;
-    QTest::newRow("question 7, one correct box") << QStringList({"CheckBox3"}) << "RRRRRRGRR" << 1;
+        << "GGGGGGRGG" << 9 << "GGGGGGRGG";
+    QTest::newRow("question 7, one correct box")
+        << QStringList({"CheckBox3"}) << "RRRRRRGRR" << 1 << "RRRRRRPRR";
     QTest::newRow("question 7, a wrong box before a correct one")
-        << QStringList({"CheckBox2", "CheckBox3"}) << "RRRRRRRRR" << 0;
+        << QStringList({"CheckBox2", "CheckBox3"}) << "RRRRRRRRR" << 0 << "RRRRRRRRR";
     QTest::newRow("question 7, a correct box before a wrong one")
-        << QStringList({"CheckBox1", "CheckBox2"}) << "RRRRRRRRR" << 0;
-    QTest::newRow("question 9, the mouse alone") << QStringList({"CheckBox5"}) << "RRRRRRRRG" << 1;
+        << QStringList({"CheckBox1", "CheckBox2"}) << "RRRRRRRRR" << 0 << "RRRRRRRRR";
+    QTest::newRow("question 9, the mouse alone")
+        << QStringList({"CheckBox5"}) << "RRRRRRRRG" << 1 << "RRRRRRRRP";
     QTest::newRow("question 9, both correct boxes and a wrong one")
-        << QStringList({"CheckBox5", "CheckBox6", "CheckBox8"}) << "RRRRRRRRR" << 0;
-    QTest::newRow("wrong single choice") << QStringList({"RadioButton1"}) << "RRRRRRRRR" << 0;
+        << QStringList({"CheckBox5", "CheckBox6", "CheckBox8"}) << "RRRRRRRRR" << 0 << "RRRRRRRRR";
+    QTest::newRow("wrong single choice")
+        << QStringList({"RadioButton1"}) << "RRRRRRRRR" << 0 << "RRRRRRRRR";
     QTest::newRow("single choice changed to the right one")
-        << QStringList({"RadioButton1", "RadioButton4"}) << "GRRRRRRRR" << 1;
-    QTest::newRow("question 5, Ctrl") << QStringList({"RadioButton19"}) << "RRRRGRRRR" << 1;
-    QTest::newRow("question 5, Alt") << QStringList({"RadioButton17"}) << "RRRRRRRRR" << 0;
+        << QStringList({"RadioButton1", "RadioButton4"}) << "GRRRRRRRR" << 1 << "GRRRRRRRR";
+    QTest::newRow("question 5, Ctrl")
+        << QStringList({"RadioButton19"}) << "RRRRGRRRR" << 1 << "RRRRGRRRR";
+    QTest::newRow("question 5, Alt")
+        << QStringList({"RadioButton17"}) << "RRRRRRRRR" << 0 << "RRRRRRRRR";
     QTest::newRow("seven of eleven")
         << QStringList({"RadioButton4", "RadioButton5", "RadioButton9", "RadioButton13",
                         "RadioButton19", "RadioButton22", "CheckBox1", "CheckBox4", "RadioButton24",
                         "CheckBox5", "CheckBox6"})
-        << "GRGGGGRRG" << 7;
+        << "GRGGGGRRG" << 7 << "GRGGGGRRG";
 }
 
 void TestFormTest::scoring()
@@ -282,6 +313,7 @@ void TestFormTest::scoring()
     QFETCH(QStringList, answers);
     QFETCH(QString, expected);
     QFETCH(int, scored);
+    QFETCH(QString, spoken);
 
     TTestForm form;
     for (const QString &name : answers)
@@ -296,7 +328,7 @@ void TestFormTest::scoring()
     QCOMPARE(answer.asked[0].caption, QStringLiteral("Проверка ответов"));
     QCOMPARE(answer.asked[0].owner, &form);
     QCOMPARE(verdicts(form), expected);
-    QCOMPARE(spokenVerdicts(form), expected);
+    QCOMPARE(spokenVerdicts(form), spoken);
     QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: %1 из 11").arg(scored));
     QVERIFY(form.Label10->isVisibleTo(&form));
     QVERIFY(!form.Button1->isEnabled());
@@ -410,6 +442,8 @@ void TestFormTest::verdictIsAnnounced()
 
     TTestForm form;
     option(form, "RadioButton4")->click();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     announced.clear();
     const QAccessible::UpdateHandler previous =
         QAccessible::installUpdateHandler(recordAnnouncement);
@@ -423,6 +457,115 @@ void TestFormTest::verdictIsAnnounced()
             announced.contains(qMakePair<QObject *>(group, QAccessible::DescriptionChanged));
         QVERIFY2(told, qPrintable(group->objectName()));
     }
+    // The result line is shown and takes the focus, which is what screen readers speak.
+    QVERIFY(announced.contains(qMakePair<QObject *>(form.Label10, QAccessible::ObjectShow)));
+    QVERIFY(announced.contains(qMakePair<QObject *>(form.Label10, QAccessible::Focus)));
+}
+
+void TestFormTest::verdictsSayThePoints_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("question 7, both right boxes")
+        << QStringList({"CheckBox1", "CheckBox3"}) << 7 << QStringLiteral("верно, 2 балла из 2");
+    QTest::newRow("question 7, one right box")
+        << QStringList({"CheckBox3"}) << 7 << QStringLiteral("частично верно, 1 балл из 2");
+    QTest::newRow("question 7, a right and a wrong box")
+        << QStringList({"CheckBox1", "CheckBox4"}) << 7 << QStringLiteral("неверно, 0 баллов из 2");
+    QTest::newRow("question 9, nothing")
+        << QStringList() << 9 << QStringLiteral("неверно, 0 баллов из 2");
+    QTest::newRow("question 1, right")
+        << QStringList({"RadioButton4"}) << 1 << QStringLiteral("верно, 1 балл из 1");
+    QTest::newRow("question 1, wrong")
+        << QStringList({"RadioButton1"}) << 1 << QStringLiteral("неверно, 0 баллов из 1");
+}
+
+void TestFormTest::verdictsSayThePoints()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(int, group);
+    QFETCH(QString, said);
+    TTestForm form;
+    for (const QString &name : answers)
+        option(form, name)->click();
+    Answers answer;
+    form.Button1->click();
+
+    QGroupBox *box = groupsOf(form)[group - 1];
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+    const QString question = qobject_cast<QLabel *>(box->children().value(0))->text();
+    QCOMPARE(spoken->text(QAccessible::Description), said);
+    QCOMPARE(spoken->text(QAccessible::Name), question + QStringLiteral(" — ") + said);
+}
+
+void TestFormTest::verdictMarkTouchesNoText()
+{
+    // Run at several scales by the build: fonts do not grow exactly with the rest.
+    TTestForm form;
+    const QList<QGroupBox *> groups = groupsOf(form);
+    // Long options checked, so that their groups are marked beside their longest captions.
+    for (const char *name : {"RadioButton4", "CheckBox4", "RadioButton26", "CheckBox7",
+                             "RadioButton22", "RadioButton6"})
+        option(form, name)->click();
+    QList<QList<QPoint>> textInk;
+    for (QGroupBox *group : groups)
+        textInk << inkOf(group);
+    Answers answer;
+    form.Button1->click();
+
+    for (int i = 0; i < groups.size(); ++i) {
+        const QList<QPoint> after = inkOf(groups[i]);
+        const QSet<QPoint> before(textInk[i].cbegin(), textInk[i].cend());
+        QRect mark;
+        for (const QPoint &p : after)
+            if (!before.contains(p))
+                mark |= QRect(p, QSize(1, 1));
+        QVERIFY2(mark.width() >= 6 && mark.height() >= 6, qPrintable(groups[i]->objectName()));
+        // Two pixels of background at least between the mark and any letter.
+        const int clearance = int(std::ceil(2 * groups[i]->devicePixelRatioF()));
+        const QRect around = mark.adjusted(-clearance, -clearance, clearance, clearance);
+        for (const QPoint &p : textInk[i])
+            QVERIFY2(!around.contains(p), qPrintable(QStringLiteral("%1 at %2,%3")
+                                                         .arg(groups[i]->objectName())
+                                                         .arg(p.x())
+                                                         .arg(p.y())));
+        // Nor within any option's box, where its caption may reach with other fonts.
+        const qreal ratio = groups[i]->devicePixelRatioF();
+        for (QAbstractButton *o : optionsOf(groups[i])) {
+            const QRectF box(QPointF(o->geometry().topLeft()) * ratio,
+                             QSizeF(o->geometry().size()) * ratio);
+            QVERIFY2(!box.intersects(QRectF(mark)), qPrintable(o->objectName()));
+        }
+    }
+}
+
+void TestFormTest::resultIsFocusedAndReachable()
+{
+    TTestForm form;
+    option(form, "RadioButton4")->click();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Button1->setFocus(Qt::TabFocusReason);
+    Answers answer;
+    QTest::keyClick(form.Button1, Qt::Key_Space);
+
+    // The result takes the focus from the disabled button, keeping its place.
+    QCOMPARE(QApplication::focusWidget(), form.Label10);
+    QCOMPARE(form.Label10->pos(), QPoint(8, 334));
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(form.Label10);
+    QCOMPARE(result->text(QAccessible::Name), QStringLiteral("Количество баллов: 1 из 11"));
+    QVERIFY(result->state().focusable);
+    QVERIFY(result->state().focused);
+
+    // Tab leaves it for the first option and comes back to it after the last one.
+    QTest::keyClick(form.Label10, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), option(form, "RadioButton1"));
+    option(form, "CheckBox8")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.Label10);
+    QTest::keyClick(form.Label10, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), option(form, "CheckBox8"));
 }
 
 void TestFormTest::questionLinesAtTheFontsNormalSpacing()
@@ -525,7 +668,7 @@ void TestFormTest::answersChangedAfterTheCheckChangeNothing()
 
     QVERIFY(option(form, "RadioButton1")->isChecked());
     QCOMPARE(verdicts(form), QStringLiteral("GRRRRRRRG"));
-    QCOMPARE(spokenVerdicts(form), QStringLiteral("GRRRRRRRG"));
+    QCOMPARE(spokenVerdicts(form), QStringLiteral("GRRRRRRRP"));
     QCOMPARE(form.Label10->text(), line);
     QCOMPARE(answer.asked.size(), 1);
 }

@@ -209,7 +209,10 @@ private slots:
         // The view hands links to the desktop as the main window does.
         connect(m_view, &TRichEdit::urlClicked, this,
                 [](const QString &link, Qt::MouseButton) { ShellOpen(link); });
-        setUrlOpener([this](const QUrl &url) { m_opened << url; });
+        setUrlOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
     }
     void cleanupTestCase()
     {
@@ -218,6 +221,7 @@ private slots:
     }
     void init()
     {
+        m_view->ZoomReset();
         m_opened.clear();
         m_view->setFixedSize(527, 400);
     }
@@ -402,6 +406,58 @@ private slots:
             alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
         }
         QCOMPARE(alternations, 50 * ratio);
+    }
+
+    // Zoom enlarges pictures with the text, within the view's width, drawn from the finer
+    // pixels a picture holds.
+    void zoomScalesPictures_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("goalWidth");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("width"); // 0: the view's whole width
+        QTest::newRow("200 %, stored at twice its goal size") << 10 << 60 << 120 << 120;
+        QTest::newRow("150 %") << 5 << 60 << 120 << 90;
+        QTest::newRow("100 %") << 0 << 60 << 120 << 60;
+        QTest::newRow("80 %") << -2 << 60 << 120 << 48;
+        QTest::newRow("200 %, wide") << 10 << 400 << 400 << 0;
+    }
+    void zoomScalesPictures()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, goalWidth);
+        QFETCH(int, pixelWidth);
+        QFETCH(int, width);
+        load(picture(pixelWidth, pixelWidth / 2, goalWidth, goalWidth / 2) + "\\par " +
+             paragraphs(3));
+        for (int i = 0; i < std::abs(steps); ++i)
+            steps > 0 ? m_view->ZoomIn() : m_view->ZoomOut();
+        const QImage shot = renderWhenDecoded();
+
+        const QRect place = pictureRect();
+        if (width == 0) {
+            QVERIFY2(place.width() <= usableWidth() && place.width() >= usableWidth() - 1,
+                     qPrintable(QString::number(place.width())));
+        } else {
+            QCOMPARE(place.width(), width);
+        }
+        QVERIFY(qAbs(place.height() - place.width() / 2) <= 1);
+        QCOMPARE(m_view->horizontalScrollBar()->maximum(), 0);
+        if (width != pixelWidth)
+            return;
+        // Drawn pixel for stored pixel, inside its edges: each black or white, neighbours
+        // alternating as the stored pixels do.
+        int alternations = 0;
+        const int y = place.center().y();
+        const int from = place.left() + 2;
+        const int to = place.right() - 2;
+        for (int x = from; x < to; ++x) {
+            const QRgb here = shot.pixel(x, y) & 0xffffff;
+            QVERIFY2(here == 0 || here == 0xffffff,
+                     qPrintable(QStringLiteral("grey %1 at %2").arg(here, 6, 16).arg(x)));
+            alternations += here != (shot.pixel(x + 1, y) & 0xffffff);
+        }
+        QCOMPARE(alternations, to - from);
     }
 
     // Pictures are decoded off the window's thread: the first drawing shows the text, with an
@@ -601,6 +657,92 @@ private slots:
                  live ? Qt::PointingHandCursor : Qt::IBeamCursor);
         QVERIFY(clicks.size() <= 1);
         QVERIFY(live || clicks.isEmpty());
+    }
+
+    // Each link is a child of the view with its text, its address and a press that follows
+    // it as a click does: a web address goes to the desktop, a bookmark scrolls the view.
+    void linksAreChildrenAScreenReaderFollows()
+    {
+        load("Intro " + hyperlink("\"https://example.com/a\"", "first link") + " and " +
+             hyperlink("\\\\l \"far\"", "to the end") + "\\par " + paragraphs(60) +
+             "{\\*\\bkmkstart far}Far{\\*\\bkmkend far}\\par ");
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(m_view);
+        QList<QAccessibleInterface *> links;
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface *child = view->child(i); child->role() == QAccessible::Link) {
+                QCOMPARE(view->indexOfChild(child), i);
+                QCOMPARE(child->parent(), view);
+                links << child;
+            }
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(links[0]->text(QAccessible::Name), QStringLiteral("first link"));
+        QCOMPARE(links[0]->text(QAccessible::Description), QStringLiteral("https://example.com/a"));
+        QCOMPARE(links[1]->text(QAccessible::Name), QStringLiteral("to the end"));
+        QCOMPARE(links[1]->text(QAccessible::Description), QStringLiteral("#far"));
+        auto *hyperlink = static_cast<QAccessibleHyperlinkInterface *>(
+            links[0]->interface_cast(QAccessible::HyperlinkInterface));
+        QVERIFY(hyperlink);
+        QCOMPARE(hyperlink->anchorTarget(), QStringLiteral("https://example.com/a"));
+        QCOMPARE(view->textInterface()->text(hyperlink->startIndex(), hyperlink->endIndex()),
+                 QStringLiteral("first link"));
+
+        // Where the link is drawn: the point at its middle is the link to the view as well.
+        const QRect drawn = links[0]->rect();
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(view->childAt(drawn.center().x(), drawn.center().y()), links[0]);
+        QCOMPARE(m_view->anchorAt(m_view->viewport()->mapFromGlobal(drawn.center())),
+                 QStringLiteral("https://example.com/a"));
+
+        QVERIFY(links[0]->actionInterface());
+        QCOMPARE(links[0]->actionInterface()->actionNames().value(0),
+                 QAccessibleActionInterface::pressAction());
+        links[0]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+        QCOMPARE(m_view->verticalScrollBar()->value(), 0);
+        links[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_view->verticalScrollBar()->value() > 0);
+    }
+
+    // A character is reported where its glyph is drawn, also on a line that hangs left of
+    // its paragraph's indent or out of the view.
+    void charactersAreReportedWhereDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("indents");
+        QTest::newRow("hanging out of the view") << QByteArray("\\li0\\fi-600 ");
+        QTest::newRow("hanging within its indent") << QByteArray("\\li1200\\fi-600 ");
+        QTest::newRow("indented") << QByteArray("\\li600 ");
+    }
+    void charactersAreReportedWhereDrawn()
+    {
+        QFETCH(QByteArray, indents);
+        load("\\pard" + indents + "Wide " + paragraphs(1) + "\\par ");
+        // The document drawn with room on its left for what hangs out of the view.
+        constexpr int kRoom = 100;
+        QImage drawn(m_view->viewport()->width() + 2 * kRoom, 100, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.translate(kRoom, 0);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_view->document()->documentLayout()->draw(&painter, context);
+        }
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(m_view)->textInterface();
+        const QRect global = text->characterRect(0);
+        const QRect reported =
+            QRect(m_view->viewport()->mapFromGlobal(global.topLeft()), global.size())
+                .translated(kRoom, 0);
+        QVERIFY(reported.width() > 2);
+        // The "W" is inside the place reported and nothing is drawn left of it on its line.
+        QVERIFY(inked(drawn, reported));
+        QVERIFY(!inked(drawn, QRect(0, reported.top(), reported.left() - 1, reported.height())));
+        const QRect second = text->characterRect(1).translated(
+            kRoom - m_view->viewport()->mapToGlobal(QPoint()).x(), 0);
+        QVERIFY2(
+            qAbs(second.left() - (reported.right() + 1)) <= 1,
+            qPrintable(QStringLiteral("%1 after %2").arg(second.left()).arg(reported.right())));
     }
 
     void picturesHaveNamesAScreenReaderSays()

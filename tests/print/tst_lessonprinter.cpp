@@ -43,6 +43,37 @@ QList<int> picturePages(const QString &pdf)
     return pages;
 }
 
+const QByteArray kTimes = "{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24";
+
+// Each word of a PDF with its page and left edge in points, by pdftotext's boxes.
+struct Word
+{
+    int page;
+    double left;
+    double top;
+    QString text;
+};
+QList<Word> wordsOf(const QString &pdf)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("PDFTOTEXT"), {QStringLiteral("-bbox"), pdf, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    QList<Word> words;
+    int page = 0;
+    for (const QRegularExpressionMatch &m :
+         tag.globalMatch(QString::fromUtf8(process.readAllStandardOutput()))) {
+        if (m.captured(0).startsWith(QLatin1String("<page")))
+            ++page;
+        else
+            words.push_back(
+                {page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+    }
+    return words;
+}
+
 QByteArray pngOf(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -157,6 +188,44 @@ private slots:
         QCOMPARE(texts.size(), pages);
         QVERIFY(texts.first().contains(QStringLiteral("Параметры страницы")));
         QVERIFY(texts.last().contains(QStringLiteral("стр. %1 из %1").arg(pages)));
+    }
+
+    // A numbered paragraph hanging its label in the indent: on paper the label stands at the
+    // first line's indent, and the text, on every line, at the paragraph's.
+    void listsKeepTheirIndents()
+    {
+        QTextDocument document;
+        QString item = QStringLiteral("\\pard\\li1440\\fi-720 7.\\tab ");
+        for (int i = 1; i <= 30; ++i)
+            item += QStringLiteral("слово%1 ").arg(i);
+        rtf::read(document, fixture::rtf(item + QStringLiteral("\\par "), kTimes));
+        const QString pdf = m_dir.filePath(QStringLiteral("list.pdf"));
+        QCOMPARE(printToPdf(document, QStringLiteral("Список"), pdf), 1);
+
+        const QList<Word> words = wordsOf(pdf);
+        double margin = -1, label = -1, text = -1;
+        QList<double> lineStarts;
+        double lastTop = -1;
+        for (const Word &w : words) {
+            if (w.text == QStringLiteral("Список"))
+                margin = w.left;
+            else if (w.text == QStringLiteral("7."))
+                label = w.left;
+            else if (w.text.startsWith(QStringLiteral("слово"))) {
+                if (w.text == QStringLiteral("слово1"))
+                    text = w.left;
+                if (w.top > lastTop + 1)
+                    lineStarts << w.left;
+                lastTop = w.top;
+            }
+        }
+        QVERIFY(margin >= 0 && label >= 0 && text >= 0);
+        // 720 twips are 36 points.
+        QVERIFY2(qAbs(label - margin - 36) < 2, qPrintable(QString::number(label - margin)));
+        QVERIFY2(qAbs(text - margin - 72) < 2, qPrintable(QString::number(text - margin)));
+        QVERIFY(lineStarts.size() >= 2);
+        for (double start : lineStarts)
+            QVERIFY2(qAbs(start - text) < 2, qPrintable(QString::number(start - margin)));
     }
 
     // The screen's zoom is the learner's view, not the lesson: print the lesson's own size.
