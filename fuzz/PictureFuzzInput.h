@@ -3,6 +3,7 @@
 #include "rtf/PictureDecoder.h"
 
 #include <QByteArrayView>
+#include <QImage>
 
 namespace rtf::fuzz {
 

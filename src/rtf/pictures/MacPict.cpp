@@ -77,7 +77,9 @@ private:
     bool readPixMap(qint64 &pos, PixMap &map, bool direct);
     // The rows of `map`, unpacked; a null image when the data cannot hold them.
     QImage pixels(qint64 &pos, const PixMap &map);
-    bool unpackRow(qint64 &pos, const PixMap &map, std::vector<quint8> &row);
+    // One row into `row`: as it is or, when `unit` is not 0, packed with PackBits in units of
+    // that many bytes.
+    bool unpackRow(qint64 &pos, int rowBytes, size_t unit, std::vector<quint8> &row);
 
     ByteReader &m_in;
     PictureBudget &m_budget;
@@ -230,10 +232,9 @@ bool Player::readPixMap(qint64 &pos, PixMap &map, bool direct)
     return !m_in.failed();
 }
 
-bool Player::unpackRow(qint64 &pos, const PixMap &map, std::vector<quint8> &row)
+bool Player::unpackRow(qint64 &pos, int rowBytes, size_t unit, std::vector<quint8> &row)
 {
-    if (map.rowBytes < 8 || map.packType == 1 || (map.pixelSize == 32 && map.packType == 2)) {
-        // Rows as they are; packing type 2 only dropped the pad byte of each pixel.
+    if (unit == 0) {
         const QByteArrayView raw = m_in.slice(pos, qint64(row.size()));
         if (raw.isEmpty())
             return false;
@@ -241,14 +242,13 @@ bool Player::unpackRow(qint64 &pos, const PixMap &map, std::vector<quint8> &row)
         pos += raw.size();
         return true;
     }
-    const qint64 count = map.rowBytes > 250 ? m_in.u16be(pos) : m_in.u8(pos);
-    pos += map.rowBytes > 250 ? 2 : 1;
+    const qint64 count = rowBytes > 250 ? m_in.u16be(pos) : m_in.u8(pos);
+    pos += rowBytes > 250 ? 2 : 1;
     const QByteArrayView packed = m_in.slice(pos, count);
     if (m_in.failed())
         return false;
     pos += count;
     // PackBits: a count byte n, then n + 1 units as they are, or one unit 1 - n times.
-    const size_t unit = map.packType == 3 ? 2 : 1;
     size_t out = 0;
     for (qsizetype i = 0; i < packed.size() && out < row.size();) {
         const int n = qint8(packed[i++]);
@@ -276,15 +276,18 @@ QImage Player::pixels(qint64 &pos, const PixMap &map)
     const int bpp = map.pixelSize;
     if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 32)
         return {};
-    // 32-bit rows come as planes of one byte a pixel when packed, whole pixels otherwise.
-    const bool planar = bpp == 32 && map.rowBytes >= 8 && map.packType != 1;
-    const int planes = planar ? (map.packType == 2 ? 3 : std::clamp(map.components, 3, 4)) : 1;
-    const qint64 unpacked = planar ? width * planes : map.rowBytes;
+    // Rows under eight bytes are never packed; type 1 is not packed, type 2 only drops the pad
+    // byte of 32-bit pixels. Packed 32-bit rows come as planes of one byte a pixel.
+    const bool packed = map.rowBytes >= 8 && map.packType != 1 && map.packType != 2;
+    const bool planar = bpp == 32 && packed;
+    const bool threeBytes = bpp == 32 && map.rowBytes >= 8 && map.packType == 2;
+    const int planes = planar ? std::clamp(map.components, 3, 4) : 1;
+    const qint64 unpacked = planar ? width * planes : threeBytes ? width * 3 : map.rowBytes;
+    const size_t unit = !packed ? 0 : bpp == 16 && map.packType != 4 ? 2 : 1;
     if (map.rowBytes < (width * bpp + 7) / 8)
         return {};
     // What the data can fill, checked before anything is allocated or taken.
     const qint64 left = m_in.size() - pos;
-    const bool packed = map.rowBytes >= 8 && map.packType != 1 && map.packType != 2;
     if (packed ? height * 2 > left || height * unpacked > left * kPackBitsRatio
                : height * unpacked > left)
         return {};
@@ -295,7 +298,7 @@ QImage Player::pixels(qint64 &pos, const PixMap &map)
         return {};
     std::vector<quint8> row(size_t(unpacked), 0);
     for (int y = 0; y < height; ++y) {
-        if (!unpackRow(pos, map, row))
+        if (!unpackRow(pos, map.rowBytes, unit, row))
             return {};
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (qint64 x = 0; x < width; ++x) {
@@ -313,6 +316,8 @@ QImage Player::pixels(qint64 &pos, const PixMap &map)
                 const qint64 first = (planes - 3) * width;
                 pixel = qRgb(row[size_t(first + x)], row[size_t(first + width + x)],
                              row[size_t(first + 2 * width + x)]);
+            } else if (threeBytes) {
+                pixel = qRgb(row[size_t(3 * x)], row[size_t(3 * x + 1)], row[size_t(3 * x + 2)]);
             } else {
                 pixel =
                     qRgb(row[size_t(4 * x + 1)], row[size_t(4 * x + 2)], row[size_t(4 * x + 3)]);
