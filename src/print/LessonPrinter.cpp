@@ -12,8 +12,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -72,6 +76,138 @@ void scaleParagraphMargins(QTextDocument &document, double scale)
     }
 }
 
+// The rows of a table from the given one to the next row no merged cell reaches into.
+int groupEnd(const QTextTable &table, int first)
+{
+    int last = first;
+    for (int r = first; r <= last; ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            last = std::max(last, cell.row() + cell.rowSpan() - 1);
+        }
+    return last;
+}
+
+// Where the lines of some rows of a table are laid out: the first line's top, the last line's
+// bottom, and their heights added up per cell, which is what the rows need without page ends.
+struct RowsExtent
+{
+    double top = std::numeric_limits<double>::max();
+    double bottom = 0;
+    double firstLine = 0;
+    double tallestCell = 0;
+};
+RowsExtent extentOf(const QTextTable &table, int first, int last)
+{
+    const QAbstractTextDocumentLayout *layout = table.document()->documentLayout();
+    RowsExtent extent;
+    for (int r = first; r <= last; ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            double height = 0;
+            const QTextBlock end = cell.lastCursorPosition().block().next();
+            for (QTextBlock block = cell.firstCursorPosition().block();
+                 block.isValid() && block != end; block = block.next()) {
+                const double origin = layout->blockBoundingRect(block).top();
+                const QTextLayout *lines = block.layout();
+                for (int i = 0; i < lines->lineCount(); ++i) {
+                    const QTextLine line = lines->lineAt(i);
+                    if (origin + line.y() < extent.top) {
+                        extent.top = origin + line.y();
+                        extent.firstLine = line.height();
+                    }
+                    extent.bottom = std::max(extent.bottom, origin + line.y() + line.height());
+                    height += line.height();
+                }
+            }
+            extent.tallestCell = std::max(extent.tallestCell, height);
+        }
+    return extent;
+}
+
+// Moves the rows from the given one on into a table of their own that starts a new page; the
+// first row only needs its table to start there.
+void startPageAt(QTextTable &table, int row)
+{
+    QTextTableFormat format = table.format();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (row == 0) {
+        table.setFormat(format);
+        return;
+    }
+    QTextCursor cursor(table.document());
+    cursor.beginEditBlock();
+    cursor.setPosition(table.lastPosition() + 1);
+    const QTextBlockFormat after = cursor.blockFormat();
+    const QTextCharFormat afterChars = cursor.blockCharFormat();
+    QTextTable *rest = cursor.insertTable(table.rows() - row, table.columns(), format);
+    QTextCursor next(table.document());
+    next.setPosition(rest->lastPosition() + 1);
+    next.setBlockFormat(after);
+    next.setBlockCharFormat(afterChars);
+    for (int r = row; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            rest->mergeCells(r - row, c, cell.rowSpan(), cell.columnSpan());
+            QTextTableCell target = rest->cellAt(r - row, c);
+            target.setFormat(cell.format());
+            QTextCursor source = cell.firstCursorPosition();
+            source.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextCursor into = target.firstCursorPosition();
+            into.setBlockFormat(cell.firstCursorPosition().blockFormat());
+            into.setBlockCharFormat(cell.firstCursorPosition().blockCharFormat());
+            into.insertFragment(source.selection());
+        }
+    // Qt leaves the text of a merged cell behind when its rows are removed: unmerge them first.
+    for (int r = row; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c)
+            table.splitCell(r, c, 1, 1);
+    table.removeRows(row, table.rows() - row);
+    cursor.endEditBlock();
+}
+
+// Qt moves a table row to the next page only when none of its cells has a line left that
+// fits above the page end, so a row with one short cell is split and leaves that cell empty
+// on the next page. A row that would cross a page end starts the next page instead, as the
+// first row of a table of its own; a row taller than a page, or already at the top of one,
+// is left to run over. Each move shifts what follows, so rows are measured anew each time.
+void keepRowsWhole(QTextDocument &document)
+{
+    const double page = document.pageSize().height();
+    bool moved = true;
+    while (moved) {
+        moved = false;
+        for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table)
+                continue;
+            for (int first = 0, last = 0; first < table->rows() && !moved; first = last + 1) {
+                last = groupEnd(*table, first);
+                const RowsExtent rows = extentOf(*table, first, last);
+                const double top = std::floor(rows.top / page) * page;
+                const bool crosses = rows.bottom > top + page;
+                const bool fits = rows.tallestCell < page - rows.firstLine;
+                const bool room = rows.top - top > rows.firstLine;
+                const bool startsPage = first == 0 && table->format().pageBreakPolicy() &
+                                                          QTextFormat::PageBreak_AlwaysBefore;
+                if (crosses && fits && room && !startsPage) {
+                    startPageAt(*table, first);
+                    // Qt lays out anew only the text an edit touched, and may leave the
+                    // paragraph after a table unplaced: everything is laid out again.
+                    document.markContentsDirty(0, document.characterCount());
+                    moved = true;
+                }
+            }
+            if (moved)
+                break;
+        }
+    }
+}
+
 // Qt's preview keeps its tool buttons out of the Tab chain and has no key for printing. Here
 // every button takes Tab, Ctrl+P prints, and printing comes first in the tool bar, so that
 // it never goes into the overflow of a narrow window; the window is as wide as the tool bar
@@ -124,6 +260,7 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
     fitPictures(*document, body.size(), printer.logicalDpiY());
     scaleParagraphMargins(*document, printer.logicalDpiX() / kLayoutDpi);
     document->setPageSize(body.size());
+    keepRowsWhole(*document);
     const int pages = document->pageCount();
 
     for (int page = 0; page < pages; ++page) {

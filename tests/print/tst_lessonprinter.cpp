@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextTable>
 
 namespace {
 
@@ -105,6 +106,40 @@ void fill(QTextDocument &document, int lines, int pictureEvery, int pictureHeigh
     }
 }
 
+// Lines before a bordered table of two columns: each cell of row r holds paragraphs of words
+// "rRcCnN"; the first column has one, the second as many as given for its row. A paragraph
+// "rest" follows. The first cells of rows joined and joined + 1 are merged into one, if given.
+void fillTable(QTextDocument &document, int linesBefore, const QList<int> &rowLines, int joined)
+{
+    fill(document, linesBefore, 0, 0);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setCellPadding(4);
+    format.setCellSpacing(0);
+    format.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 200), QTextLength(QTextLength::FixedLength, 400)});
+    QTextTable *table = cursor.insertTable(int(rowLines.size()), 2, format);
+    if (joined >= 0)
+        table->mergeCells(joined, 0, 2, 1);
+    for (int r = 0; r < rowLines.size(); ++r)
+        for (int c = 0; c < 2; ++c) {
+            if (table->cellAt(r, c).row() != r)
+                continue;
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            const int lines = c == 0 ? 1 : rowLines[r];
+            for (int n = 1; n <= lines; ++n) {
+                if (n > 1)
+                    cell.insertBlock();
+                cell.insertText(QStringLiteral("r%1c%2n%3").arg(r).arg(c).arg(n));
+            }
+        }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("rest"));
+}
+
 } // namespace
 
 class TestLessonPrinter : public QObject
@@ -175,6 +210,72 @@ private slots:
         if (pictureHeight > 500) // each is drawn on a page of its own, never across two
             for (int i = 1; i < pictures.size(); ++i)
                 QVERIFY(pictures[i] > pictures[i - 1]);
+    }
+
+    // A4 pages at 12 pt hold some 50 lines. A row whose cells would run over a page end starts
+    // the next page, all its cells together; a row taller than a page runs over, as it must.
+    void tableRowsStayWhole_data()
+    {
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<QList<int>>("rowLines");
+        QTest::addColumn<int>("joined");
+        QTest::addColumn<bool>("tallRow");
+        QTest::newRow("a middle row across the page end")
+            << 40 << QList<int>{3, 2, 12, 2} << -1 << false;
+        QTest::newRow("the first row across the page end")
+            << 50 << QList<int>{15, 2} << -1 << false;
+        QTest::newRow("rows across two page ends")
+            << 30 << QList<int>{10, 10, 10, 10, 10, 10, 10, 10} << -1 << false;
+        QTest::newRow("two rows joined by a merged cell")
+            << 46 << QList<int>{2, 4, 4, 2} << 1 << false;
+        QTest::newRow("a row taller than a page") << 20 << QList<int>{2, 120, 2} << -1 << true;
+    }
+    void tableRowsStayWhole()
+    {
+        QFETCH(int, linesBefore);
+        QFETCH(QList<int>, rowLines);
+        QFETCH(int, joined);
+        QFETCH(bool, tallRow);
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("Times New Roman"), 12));
+        fillTable(document, linesBefore, rowLines, joined);
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        const int pages = printToPdf(document, QStringLiteral("Таблица"), pdf);
+        QVERIFY(pages > 1);
+
+        QMap<QString, int> pageOf;
+        QSet<int> pagesWithText;
+        for (const Word &w : wordsOf(pdf)) {
+            if (w.text.startsWith(u'r')) {
+                QVERIFY2(!pageOf.contains(w.text), qPrintable(w.text)); // printed once
+                pageOf[w.text] = w.page;
+            }
+            if (w.text.startsWith(u'r') || w.text == QStringLiteral("урока"))
+                pagesWithText << w.page;
+        }
+        QCOMPARE(pagesWithText.size(), pages);            // no page left blank
+        QVERIFY(pageOf.contains(QStringLiteral("rest"))); // the paragraph after the table
+        bool split = false;
+        for (int r = 0; r < rowLines.size(); ++r) {
+            QStringList words;
+            if (r != joined + 1)
+                words << QStringLiteral("r%1c0n1").arg(r);
+            for (int n = 1; n <= rowLines[r]; ++n)
+                words << QStringLiteral("r%1c1n%2").arg(r).arg(n);
+            const int first = pageOf.value(words.first(), -1);
+            QVERIFY2(first > 0, qPrintable(words.first()));
+            for (const QString &word : words) {
+                QVERIFY2(pageOf.contains(word), qPrintable(word));
+                if (pageOf[word] != first)
+                    split = true;
+                if (!tallRow)
+                    QVERIFY2(pageOf[word] == first, qPrintable(word));
+            }
+        }
+        QCOMPARE(split, tallRow);
+        if (joined >= 0) // the merged cell's rows stay together
+            QCOMPARE(pageOf[QStringLiteral("r%1c1n1").arg(joined + 1)],
+                     pageOf[QStringLiteral("r%1c1n1").arg(joined)]);
     }
 
     void aRealLessonPrints()
