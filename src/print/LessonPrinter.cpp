@@ -58,9 +58,10 @@ void fitPictures(QTextDocument &document, QSizeF page, double deviceDpi)
     }
 }
 
-// Qt lays out a paragraph's margins and first-line indent in the paint device's own
+// Qt lays out a paragraph's side margins and first-line indent in the paint device's own
 // pixels, which on a printer are a small fraction of the screen's, so lists lost their
-// indents on paper: they are given here in the printer's pixels.
+// indents on paper: they are given here in the printer's pixels. The space between
+// paragraphs Qt already scales to the device itself.
 void scaleParagraphMargins(QTextDocument &document, double scale)
 {
     QTextCursor cursor(&document);
@@ -68,8 +69,6 @@ void scaleParagraphMargins(QTextDocument &document, double scale)
         QTextBlockFormat format = block.blockFormat();
         format.setLeftMargin(format.leftMargin() * scale);
         format.setRightMargin(format.rightMargin() * scale);
-        format.setTopMargin(format.topMargin() * scale);
-        format.setBottomMargin(format.bottomMargin() * scale);
         format.setTextIndent(format.textIndent() * scale);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);

@@ -329,6 +329,40 @@ private slots:
             QVERIFY2(qAbs(start - text) < 2, qPrintable(QString::number(start - margin)));
     }
 
+    // The space after a paragraph is printed at its own size, as between two lines of text.
+    void paragraphSpacingKeepsItsSize_data()
+    {
+        QTest::addColumn<int>("spaceAfter"); // twips
+        QTest::newRow("none") << 0;
+        QTest::newRow("6 pt") << 120;
+        QTest::newRow("12 pt") << 240;
+    }
+    void paragraphSpacingKeepsItsSize()
+    {
+        QFETCH(int, spaceAfter);
+        QTextDocument document;
+        const QString paragraph = QStringLiteral("\\pard\\sa%1 %2\\par ");
+        rtf::read(document,
+                  fixture::rtf(paragraph.arg(spaceAfter).arg(QStringLiteral("первый")) +
+                                   paragraph.arg(spaceAfter).arg(QStringLiteral("второй")) +
+                                   paragraph.arg(0).arg(QStringLiteral("третий")),
+                               kTimes));
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        QCOMPARE(printToPdf(document, QStringLiteral("Абзацы"), pdf), 1);
+        QMap<QString, double> top;
+        for (const Word &w : wordsOf(pdf))
+            top[w.text] = w.top;
+        const double first = top.value(QStringLiteral("первый"));
+        const double second = top.value(QStringLiteral("второй"));
+        const double third = top.value(QStringLiteral("третий"));
+        QVERIFY(first > 0 && second > first && third > second);
+        // Both gaps are one line and the space after; 20 twips are a point.
+        QVERIFY2(qAbs(third - second - (second - first)) < 1, qPrintable(QString::number(third)));
+        const double line = 12 * 1.15; // Times at 12 pt, with its leading
+        QVERIFY2(qAbs(second - first - line - spaceAfter / 20.0) < 2,
+                 qPrintable(QString::number(second - first)));
+    }
+
     // The screen's zoom is the learner's view, not the lesson: print the lesson's own size.
     void zoomDoesNotReachThePaper()
     {
