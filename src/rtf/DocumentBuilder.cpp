@@ -167,18 +167,24 @@ void DocumentBuilder::joinSameStyle(const ParaState &para)
         }
     }
     // Paragraphs with the same borders share one box: no rule, nor room for one, between them.
-    if (previous.isValid() && previous == m_lastBlock && para.borders == m_lastBorders &&
+    // Qt lets the larger of two margins stand for both, so the room under one box is kept
+    // apart from the space above the next paragraph.
+    if (previous.isValid() && previous == m_lastBlock &&
         QTextCursor(previous).currentFrame() == m_cursor.currentFrame()) {
         const auto room = [](const QTextBlockFormat &format, Side side) {
             return format.doubleProperty(kBorderWidth + side) +
                    format.doubleProperty(kBorderSpace + side);
         };
         QTextBlockFormat format = block.blockFormat();
-        format.setTopMargin(std::max(0.0, format.topMargin() - room(format, Top)));
+        QTextBlockFormat above = previous.blockFormat();
+        if (para.borders == m_lastBorders) {
+            format.setTopMargin(std::max(0.0, format.topMargin() - room(format, Top)));
+            above.setBottomMargin(std::max(0.0, above.bottomMargin() - room(above, Bottom)));
+            QTextCursor(previous).setBlockFormat(above);
+        } else {
+            format.setTopMargin(format.topMargin() + room(above, Bottom));
+        }
         m_cursor.setBlockFormat(format);
-        format = previous.blockFormat();
-        format.setBottomMargin(std::max(0.0, format.bottomMargin() - room(format, Bottom)));
-        QTextCursor(previous).setBlockFormat(format);
     }
     m_lastBlock = block;
     m_lastStyle = para.style;

@@ -587,6 +587,9 @@ void TestRtfReader::paragraphBorders_data()
                       R"(\intbl b\cell\row})")
         << QStringList{"top=0 bottom=1 B:solid/1/#000000/+0", "top=0 bottom=1 B:solid/1/#000000/+0",
                        "top=0 bottom=0"};
+    QTest::newRow("room under a rule adds to the space above the next paragraph")
+        << QByteArray(R"({\rtf1\brdrb\brdrs\brdrw30\brsp60 a\par\pard\sb120 b\par})")
+        << QStringList{"top=0 bottom=6 B:solid/2/#000000/+4", "top=14 bottom=0"};
 }
 
 // Each side's border as the view draws it: style, width and space in pixels, colour.
