@@ -70,8 +70,6 @@ QString kindInRussian(const QString &why)
         return QStringLiteral("на соответствие");
     if (why == u"essay")
         return QStringLiteral("эссе");
-    if (why == u"missing word")
-        return QStringLiteral("с пропущенным словом в тексте");
     return QStringLiteral("описание без ответов");
 }
 
@@ -357,9 +355,12 @@ void BlockReader::read()
         malformed(bodyStart + open, QStringLiteral("Нет закрывающей фигурной скобки «}»"));
     } else if (open < 0 || close < open) {
         malformed(bodyStart + close, QStringLiteral("Лишняя закрывающая фигурная скобка «}»"));
-    } else if (!body.mid(close + 1).trimmed().isEmpty()) {
-        skip(QStringLiteral("missing word"));
     } else {
+        // Text after the answers is Moodle's missing-word form: a blank where the answers stand.
+        const QStringView after = body.mid(close + 1);
+        if (!after.trimmed().isEmpty())
+            m_question.text = revealed(takeFormat(before, &m_question.format).toString() +
+                                       QStringLiteral("_____") + after.toString());
         const qsizetype answersAt = bodyStart + open;
         QStringView answers = body.mid(open + 1, close - open - 1);
         const qsizetype general = answers.lastIndexOf(QLatin1String("####"));

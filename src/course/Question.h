@@ -50,7 +50,7 @@ struct Question
     // an endless tolerance holds the feedback for any other number, when the file gives one.
     std::vector<Option> options;
     QString generalFeedback;
-    // Skipped questions: "matching", "essay", "missing word", "description", or "malformed"
+    // Skipped questions: "matching", "essay", "description", or "malformed"
     // for one the reader could not make sense of (its problem says why).
     QString why;
 

@@ -173,10 +173,19 @@ void TestGiftReader::kinds_data()
         << ""
         << "Расскажите."
         << "" << 0;
-    QTest::newRow("missing word") << QByteArray("Мама {=мыла ~пила} раму.") << "skipped"
+    QTest::newRow("missing word") << QByteArray("Мама {=мыла ~пила} раму.") << "single"
                                   << ""
-                                  << "Мама"
-                                  << "" << 0;
+                                  << "Мама _____ раму."
+                                  << "мыла+|пила-" << 1;
+    QTest::newRow("missing word, short answer, full stop only")
+        << QByteArray("Столица Франции {=Париж}.") << "short"
+        << ""
+        << "Столица Франции _____."
+        << "Париж+" << 1;
+    QTest::newRow("blank first") << QByteArray("{~кот =пес} лает.") << "single"
+                                 << ""
+                                 << "_____ лает."
+                                 << "кот-|пес+" << 1;
     QTest::newRow("description") << QByteArray("::Введение:: Далее вопросы по теме 1.") << "skipped"
                                  << "Введение"
                                  << "Далее вопросы по теме 1."
@@ -478,8 +487,6 @@ void TestGiftReader::problems_data()
                       "Описание")
         << QStringList{"3: Вопрос пропущен: программа не задаёт вопросы вида «на соответствие»",
                        "5: Вопрос пропущен: программа не задаёт вопросы вида «эссе»",
-                       "7: Вопрос пропущен: программа не задаёт вопросы вида «с пропущенным "
-                       "словом в тексте»",
                        "9: Вопрос пропущен: программа не задаёт вопросы вида «описание без "
                        "ответов»"};
     QTest::newRow("only skipped") << QByteArray("Эссе {}")
@@ -571,14 +578,14 @@ void TestGiftReader::realFiles_data()
     QTest::addColumn<QString>("counts");
     QTest::addColumn<int>("blocking");
 
-    // Moodle makes a question whose text goes on after the answers a missing-word one.
+    // A question whose text goes on after the answers is taken with a blank, as Moodle shows it.
     QTest::newRow("Moodle's examples") << "moodle-examples.gift"
-                                       << "single 9, multiple 2, truefalse 5, short 7, "
-                                          "numerical 6, skipped 14"
+                                       << "single 16, multiple 2, truefalse 5, short 9, "
+                                          "numerical 8, skipped 3"
                                        << 0;
     QTest::newRow("Moodle's fixture") << "moodle-questions.gift"
-                                      << "single 1, multiple 1, truefalse 2, short 1, "
-                                         "numerical 0, skipped 4"
+                                      << "single 1, multiple 1, truefalse 3, short 1, "
+                                         "numerical 1, skipped 2"
                                       << 0;
     QTest::newRow("Moodle's fixture with a category")
         << "moodle-questions-in-category.gift"

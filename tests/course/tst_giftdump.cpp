@@ -74,7 +74,7 @@ void TestGiftDump::prints_data()
            R"({"line": 3, "kind": "numerical", "title": "", "text": "Сколько?", "options": [], )"
            R"("points": 1, "feedback": ""})"
            "\n";
-    QTest::newRow("skipped ones say why")
+    QTest::newRow("skipped ones say why, a missing word is taken")
         << QByteArray("Пары {=a -> b}\n\nЭссе {}\n\nМама {=мыла} раму\n\nОписание\n\nСбой {")
         << R"({"line": 1, "kind": "skipped", "title": "", "text": "Пары", "options": [], )"
            R"("points": 0, "feedback": "", "why": "matching"})"
@@ -82,8 +82,8 @@ void TestGiftDump::prints_data()
            R"({"line": 3, "kind": "skipped", "title": "", "text": "Эссе", "options": [], )"
            R"("points": 0, "feedback": "", "why": "essay"})"
            "\n"
-           R"({"line": 5, "kind": "skipped", "title": "", "text": "Мама", "options": [], )"
-           R"("points": 0, "feedback": "", "why": "missing word"})"
+           R"({"line": 5, "kind": "short", "title": "", "text": "Мама _____ раму", )"
+           R"("options": [], "points": 1, "feedback": ""})"
            "\n"
            R"({"line": 7, "kind": "skipped", "title": "", "text": "Описание", "options": [], )"
            R"("points": 0, "feedback": "", "why": "description"})"
