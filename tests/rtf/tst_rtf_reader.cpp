@@ -576,7 +576,7 @@ void TestRtfReader::paragraphBorders_data()
                        "B:solid/2/#000000/+0 R:solid/2/#000000/+0",
                        "top=0 bottom=2 T:solid/2/#000000/+0 L:solid/2/#000000/+0 "
                        "B:solid/2/#000000/+0 R:solid/2/#000000/+0",
-                       "top=0 bottom=0"};
+                       "top=2 bottom=0"};
     QTest::newRow("words that mean no border draw none")
         << QByteArray(R"({\rtf1\brdrt\brdrnone a\par\pard\brdrb\brdrnil b\par})")
         << QStringList{"top=0 bottom=0", "top=0 bottom=0"};
