@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -57,7 +59,11 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 void TRichEdit::watch(QTextDocument *doc)
 {
     m_scanned = false;
-    connect(doc, &QTextDocument::contentsChange, this, [this] { m_scanned = false; });
+    m_decorations.invalidate();
+    connect(doc, &QTextDocument::contentsChange, this, [this] {
+        m_scanned = false;
+        m_decorations.invalidate();
+    });
 }
 
 void TRichEdit::Clear()
@@ -272,6 +278,15 @@ void TRichEdit::wheelEvent(QWheelEvent *event)
         return;
     }
     QTextEdit::wheelEvent(event);
+}
+
+void TRichEdit::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scrolled);
+    m_decorations.paint(painter, *document(), event->rect().translated(scrolled));
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BlockDecorations.h"
 #include "platform/LessonDocument.h"
 
 #include <QTextEdit>
@@ -50,6 +51,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void watch(QTextDocument *doc);
@@ -63,6 +65,7 @@ private:
     mutable QList<lesson::Link> m_links;
     mutable QList<int> m_pictures;
     mutable bool m_scanned = false;
+    lesson::BlockDecorations m_decorations;
     void setZoomSteps(int steps);
     int m_zoomSteps = 0;
     qreal m_ownFontSize = 0;

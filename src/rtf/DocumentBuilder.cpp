@@ -11,8 +11,8 @@ namespace rtf {
 DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
                                  qint64 cellBudget)
     : m_doc(doc), m_cursor(&doc), m_tables(tables),
-      m_formats(tables.fonts, tables.colors, tables.fields),
-      m_pictures(new DocumentPictures(doc)), m_cellBudget(cellBudget), m_mergeWork(kMergeWork)
+      m_formats(tables.fonts, tables.colors, tables.fields), m_pictures(new DocumentPictures(doc)),
+      m_cellBudget(cellBudget), m_mergeWork(kMergeWork)
 {
     m_cursor.beginEditBlock();
 }
@@ -166,9 +166,30 @@ void DocumentBuilder::joinSameStyle(const ParaState &para)
             QTextCursor(previous).setBlockFormat(format);
         }
     }
+    // Paragraphs with the same borders share one box: no rule, nor room for one, between them.
+    // Qt lets the larger of two margins stand for both, so the room under one box is kept
+    // apart from the space above the next paragraph.
+    if (previous.isValid() && previous == m_lastBlock &&
+        QTextCursor(previous).currentFrame() == m_cursor.currentFrame()) {
+        const auto room = [](const QTextBlockFormat &format, Side side) {
+            return format.doubleProperty(kBorderWidth + side) +
+                   format.doubleProperty(kBorderSpace + side);
+        };
+        QTextBlockFormat format = block.blockFormat();
+        QTextBlockFormat above = previous.blockFormat();
+        if (para.borders == m_lastBorders) {
+            format.setTopMargin(std::max(0.0, format.topMargin() - room(format, Top)));
+            above.setBottomMargin(std::max(0.0, above.bottomMargin() - room(above, Bottom)));
+            QTextCursor(previous).setBlockFormat(above);
+        } else {
+            format.setTopMargin(format.topMargin() + room(above, Bottom));
+        }
+        m_cursor.setBlockFormat(format);
+    }
     m_lastBlock = block;
     m_lastStyle = para.style;
     m_lastContextual = para.contextualSpace;
+    m_lastBorders = para.borders;
 }
 
 void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)

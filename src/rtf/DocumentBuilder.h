@@ -86,9 +86,10 @@ private:
     bool m_blockHasContent = false;
     bool m_pageBreakBefore = false;
     bool m_afterTable = false; // the cursor is in the paragraph right after a table
-    QTextBlock m_lastBlock; // the paragraph ended last, its style and \contextualspace
+    QTextBlock m_lastBlock;    // the paragraph ended last, its style and \contextualspace
     int m_lastStyle = 0;
     bool m_lastContextual = false;
+    std::array<Border, 4> m_lastBorders;
 
     std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;

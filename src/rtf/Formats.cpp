@@ -43,6 +43,13 @@ QTextFrameFormat::BorderStyle qtStyle(Border::Style style)
     return QTextFrameFormat::BorderStyle_None;
 }
 
+// Thinner than a pixel still shows, as a hairline does in a word processor.
+qreal borderPixels(const Border &border, QTextFrameFormat::BorderStyle style)
+{
+    const qreal width = std::max(1.0, twipsToPixels(border.width));
+    return style == QTextFrameFormat::BorderStyle_Double ? std::max(3.0, width) : width;
+}
+
 QFont::StyleHint styleHint(Font::Kind kind)
 {
     switch (kind) {
@@ -75,6 +82,27 @@ QTextOption::TabType tabType(TabStop::Kind kind)
         break;
     }
     return QTextOption::LeftTab;
+}
+
+QChar leaderCharacter(TabStop::Leader leader)
+{
+    switch (leader) {
+    case TabStop::Dots:
+        return u'.';
+    case TabStop::MiddleDots:
+        return QChar(0x00B7);
+    case TabStop::Hyphens:
+        return u'-';
+    case TabStop::Underline:
+        return u'_';
+    case TabStop::ThickLine:
+        return QChar(0x2501);
+    case TabStop::Equals:
+        return u'=';
+    case TabStop::NoLeader:
+        break;
+    }
+    return u' ';
 }
 
 } // namespace
@@ -178,6 +206,7 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
     b.setTopMargin(twipsToPixels(p.before));
     b.setBottomMargin(twipsToPixels(p.after));
     setTabs(b, p);
+    setBorders(b, p);
     if (const QColor shading = paragraphShading(p); shading.isValid())
         b.setBackground(shading);
     if (p.lineSpacing > 0 && p.lineMultiple)
@@ -187,6 +216,38 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
     else if (p.lineSpacing < 0)
         b.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     return b;
+}
+
+// A bordered side keeps its rule and the space inside it clear of the text.
+void Formats::setBorders(QTextBlockFormat &format, const ParaState &p) const
+{
+    for (int side = Top; side <= Right; ++side) {
+        const Border &border = p.borders[size_t(side)];
+        const QTextFrameFormat::BorderStyle style = qtStyle(border.style);
+        if (style == QTextFrameFormat::BorderStyle_None)
+            continue;
+        const qreal width = borderPixels(border, style);
+        const qreal space = twipsToPixels(border.space);
+        const QColor colour = color(border.color);
+        format.setProperty(kBorderStyle + side, int(style));
+        format.setProperty(kBorderWidth + side, width);
+        format.setProperty(kBorderBrush + side, QBrush(colour.isValid() ? colour : Qt::black));
+        format.setProperty(kBorderSpace + side, space);
+        switch (side) {
+        case Top:
+            format.setTopMargin(format.topMargin() + width + space);
+            break;
+        case Left:
+            format.setLeftMargin(format.leftMargin() + width + space);
+            break;
+        case Bottom:
+            format.setBottomMargin(format.bottomMargin() + width + space);
+            break;
+        case Right:
+            format.setRightMargin(format.rightMargin() + width + space);
+            break;
+        }
+    }
 }
 
 // A word processor measures tab stops from the paragraph's left edge and adds one at the
@@ -203,14 +264,18 @@ void Formats::setTabs(QTextBlockFormat &format, const ParaState &p) const
     std::stable_sort(stops.begin(), stops.end(),
                      [](const TabStop &a, const TabStop &b) { return a.position < b.position; });
     QList<QTextOption::Tab> tabs;
+    QString leaders;
     int last = start;
     for (const TabStop &stop : stops) {
         if (stop.position <= last)
             continue;
         tabs.append(QTextOption::Tab(twipsToPixels(stop.position - start), tabType(stop.kind),
                                      stop.kind == TabStop::Decimal ? u'.' : QChar()));
+        leaders += leaderCharacter(stop.leader);
         last = stop.position;
     }
+    if (!leaders.trimmed().isEmpty())
+        format.setProperty(kTabLeaders, leaders);
     const int firstDefault =
         last < 0 ? 1 - (m_defaultTab - 1 - last) / m_defaultTab : last / m_defaultTab + 1;
     for (int next = firstDefault * m_defaultTab; next <= start + kTabReach; next += m_defaultTab)
@@ -248,12 +313,7 @@ QTextTableCellFormat Formats::cellFormat(const RowDef &row, size_t index) const
                                    : sides[side];
         styles[side] = qtStyle(border.style);
         const bool drawn = styles[side] != QTextFrameFormat::BorderStyle_None;
-        // Thinner than a pixel still shows, as a hairline does in a word processor.
-        const qreal width = std::max(1.0, twipsToPixels(border.width));
-        widths[side] = drawn ? (styles[side] == QTextFrameFormat::BorderStyle_Double
-                                    ? std::max(3.0, width)
-                                    : width)
-                             : 0;
+        widths[side] = drawn ? borderPixels(border, styles[side]) : 0;
         const QColor colour = color(border.color);
         brushes[side] = colour.isValid() ? colour : QColor(Qt::black);
     }

@@ -12,6 +12,19 @@ class ColorTable;
 class Fields;
 class FontTable;
 
+// Paragraph borders, which Qt's block formats lack, kept per side (rtf::Side) for the view to
+// draw. A side without a border has no style property.
+enum ParagraphBorderProperty : int
+{
+    kBorderStyle = QTextFormat::UserProperty + 0x300, // + side: QTextFrameFormat::BorderStyle
+    kBorderWidth = kBorderStyle + 4,                  // + side: pixels
+    kBorderBrush = kBorderWidth + 4,                  // + side
+    kBorderSpace = kBorderBrush + 4,                  // + side: pixels between rule and text
+    // Tab leaders, which Qt lacks too: a string with a character per tab position, the one the
+    // leader repeats ('.', '-', '_', '=', a middle dot, or a heavy line), a space for none.
+    kTabLeaders = kBorderSpace + 4,
+};
+
 // Makes the format a link to href, drawn as a word processor draws links: blue, underlined.
 void markAsLink(QTextCharFormat &format, const QString &href);
 
@@ -34,6 +47,7 @@ public:
 
 private:
     void setTabs(QTextBlockFormat &format, const ParaState &p) const;
+    void setBorders(QTextBlockFormat &format, const ParaState &p) const;
     QColor paragraphShading(const ParaState &p) const;
 
     const FontTable &m_fonts;

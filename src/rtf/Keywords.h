@@ -102,6 +102,7 @@ enum class Kw : quint8
     TabRight,
     TabCenter,
     TabDecimal,
+    TabLeader, // \tldot and the like: the TabStop::Leader in Keyword::ch
     AlignLeft,
     AlignRight,
     AlignCenter,
@@ -122,6 +123,7 @@ enum class Kw : quint8
     ParaBackground, // \cbpat
     ParaPattern,    // \cfpat
     ParaShading,    // \shading
+    ParaBorder,     // \brdrt and the like: the side in Keyword::ch, \box all four
     // tables
     RowDefaults,
     CellRight,
@@ -131,6 +133,7 @@ enum class Kw : quint8
     RowBorder,       // \trbrdrt and the like
     BorderWidth,     // \brdrw
     BorderColor,     // \brdrcf
+    BorderSpace,     // \brsp
     BorderStyle,     // \brdrs and the like: the Border::Style in Keyword::ch
     CellPadding,     // \clpadl and the like: the side in Keyword::ch
     CellPaddingUnit, // \clpadfl and the like

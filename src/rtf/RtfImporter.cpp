@@ -6,6 +6,7 @@
 #include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr int kMinDefaultTab = 360;     // a quarter of an inch apart at least
 constexpr size_t kMaxShapeDepth = 16;
 constexpr qsizetype kMaxPropertyChars = 4096;
 constexpr int kMaxBorderTwips = 255; // the widest a word processor draws is 6 points
+constexpr int kMaxBorderSpace = 620; // and the farthest from the text, 31 points
 
 // Where the text of a group goes.
 enum class Dest : quint8
@@ -96,8 +98,10 @@ private:
     void handleSymbol(char symbol);
     void handleWord(const Token &token);
     bool handleDocumentWord(const Keyword &keyword, int param);
-    void handleParaWord(Kw kw, const Token &token);
+    void handleParaWord(const Keyword &keyword, const Token &token);
     void handleRowWord(const Keyword &keyword, int param, int level);
+    // A \brdr word: it describes the paragraph's borders or, failing those, the row's.
+    void describeBorder(Kw kw, int param, Border::Style style, RowDef &row);
     void setDestination(Kw kw);
 
     void flushBytes();
@@ -687,7 +691,7 @@ void Importer::handleWord(const Token &token)
         return;
     case KwKind::Paragraph:
         if (g.dest == Dest::Text)
-            handleParaWord(kw, token);
+            handleParaWord(keyword, token);
         return;
     case KwKind::Row:
         if (g.dest == Dest::Text)
@@ -829,8 +833,9 @@ void applyCharWord(CharState &c, Kw kw, const Token &token)
     }
 }
 
-void Importer::handleParaWord(Kw kw, const Token &token)
+void Importer::handleParaWord(const Keyword &keyword, const Token &token)
 {
+    const Kw kw = keyword.kw;
     Group &g = state();
     ParaState &p = g.para;
     const int param = token.param;
@@ -847,8 +852,12 @@ void Importer::handleParaWord(Kw kw, const Token &token)
         break;
     case Kw::TabStop:
         if (p.tabCount < kMaxTabStops && param > 0)
-            p.tabs[p.tabCount++] = {std::min(param, kMaxTwips), p.nextTabKind};
+            p.tabs[p.tabCount++] = {std::min(param, kMaxTwips), p.nextTabKind, p.nextTabLeader};
         p.nextTabKind = TabStop::Left;
+        p.nextTabLeader = TabStop::NoLeader;
+        break;
+    case Kw::TabLeader:
+        p.nextTabLeader = TabStop::Leader(keyword.ch);
         break;
     case Kw::TabRight:
         p.nextTabKind = TabStop::Right;
@@ -919,9 +928,39 @@ void Importer::handleParaWord(Kw kw, const Token &token)
     case Kw::ParaShading:
         p.shading = std::clamp(param, 0, 10000);
         break;
+    case Kw::ParaBorder:
+        if (keyword.ch == ParaState::kBox)
+            p.borders.fill(Border());
+        else
+            p.borders[keyword.ch] = Border();
+        p.borderTarget = quint8(keyword.ch);
+        for (RowDef &row : m_tables.rows)
+            row.borderTarget = RowDef::kNoBorder;
+        break;
     default:
         break;
     }
+}
+
+void Importer::describeBorder(Kw kw, int param, Border::Style style, RowDef &row)
+{
+    const auto describe = [&](Border &border) {
+        if (kw == Kw::BorderStyle)
+            border.style = style;
+        else if (kw == Kw::BorderWidth)
+            border.width = std::clamp(param, 0, kMaxBorderTwips);
+        else if (kw == Kw::BorderColor)
+            border.color = std::max(0, param);
+        else
+            border.space = std::clamp(param, 0, kMaxBorderSpace);
+    };
+    ParaState &p = state().para;
+    if (p.borderTarget == ParaState::kBox)
+        std::for_each(p.borders.begin(), p.borders.end(), describe);
+    else if (p.borderTarget < p.borders.size())
+        describe(p.borders[p.borderTarget]);
+    else if (Border *border = row.describedBorder())
+        describe(*border);
 }
 
 // Rows at level 1 are described in the text, deeper ones in \nesttableprops.
@@ -952,22 +991,18 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
     case Kw::CellBorder:
         next.borders[keyword.ch] = Border();
         row.borderTarget = quint8(keyword.ch);
+        g.para.borderTarget = ParaState::kNoBorder;
         break;
     case Kw::RowBorder:
         row.borders[keyword.ch] = Border();
         row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
+        g.para.borderTarget = ParaState::kNoBorder;
         break;
     case Kw::BorderStyle:
-        if (Border *border = row.describedBorder())
-            border->style = Border::Style(keyword.ch);
-        break;
     case Kw::BorderWidth:
-        if (Border *border = row.describedBorder())
-            border->width = std::clamp(param, 0, kMaxBorderTwips);
-        break;
     case Kw::BorderColor:
-        if (Border *border = row.describedBorder())
-            border->color = std::max(0, param);
+    case Kw::BorderSpace:
+        describeBorder(kw, param, Border::Style(keyword.ch), row);
         break;
     case Kw::CellPadding:
         next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);

@@ -41,8 +41,20 @@ struct TabStop
         Center,
         Decimal,
     };
+    // What fills the room the tab leaves, as in a table of contents.
+    enum Leader : quint8
+    {
+        NoLeader,
+        Dots,
+        MiddleDots,
+        Hyphens,
+        Underline,
+        ThickLine,
+        Equals,
+    };
     int position = 0;
     Kind kind = Left;
+    Leader leader = NoLeader;
 };
 
 enum class CellAlign : quint8
@@ -80,30 +92,6 @@ struct CharState
     bool operator!=(const CharState &o) const { return !(*this == o); }
 };
 
-// Paragraph properties as a group sets them; \pard restores them.
-struct ParaState
-{
-    Qt::Alignment align = Qt::AlignLeft;
-    int left = 0;
-    int right = 0;
-    int first = 0;
-    int before = 0;
-    int after = 0;
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    int nesting = 0;              // table nesting level, 0 outside tables
-    int list = 0;                 // \ls: the list override the paragraph belongs to, 0 for none
-    int listLevel = 0;            // \ilvl
-    int style = 0;                // \s
-    bool contextualSpace = false; // no space between this and paragraphs of its style
-    int background = 0;           // colour table indexes of the shading's background and pattern
-    int pattern = 0;
-    int shading = 0; // the pattern's share of the shading, in hundredths of a per cent
-    TabStop::Kind nextTabKind = TabStop::Left;
-    quint8 tabCount = 0;
-    std::array<TabStop, kMaxTabStops> tabs;
-};
-
 enum Side : quint8
 {
     Top,
@@ -135,6 +123,40 @@ struct Border
     Style style = Unset;
     int width = 0; // twips
     int color = 0; // colour table index, 0 meaning automatic
+    int space = 0; // \brsp: twips between a paragraph's border and its text
+
+    auto tie() const { return std::tie(style, width, color, space); }
+    bool operator==(const Border &o) const { return tie() == o.tie(); }
+};
+
+// Paragraph properties as a group sets them; \pard restores them.
+struct ParaState
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    int left = 0;
+    int right = 0;
+    int first = 0;
+    int before = 0;
+    int after = 0;
+    int lineSpacing = 0;
+    bool lineMultiple = false;
+    int nesting = 0;              // table nesting level, 0 outside tables
+    int list = 0;                 // \ls: the list override the paragraph belongs to, 0 for none
+    int listLevel = 0;            // \ilvl
+    int style = 0;                // \s
+    bool contextualSpace = false; // no space between this and paragraphs of its style
+    int background = 0;           // colour table indexes of the shading's background and pattern
+    int pattern = 0;
+    int shading = 0; // the pattern's share of the shading, in hundredths of a per cent
+    TabStop::Kind nextTabKind = TabStop::Left;
+    TabStop::Leader nextTabLeader = TabStop::NoLeader;
+    quint8 tabCount = 0;
+    std::array<TabStop, kMaxTabStops> tabs;
+    std::array<Border, 4> borders; // by Side, Unset where the paragraph has none
+    // The borders the \brdr words describe: one side, all four (kBox) or none (kNoBorder).
+    quint8 borderTarget = kNoBorder;
+    static constexpr quint8 kBox = 4;
+    static constexpr quint8 kNoBorder = 0xFF;
 };
 
 // Padding per side in twips, each counting only where its unit word said twips.

@@ -745,6 +745,88 @@ private slots:
             qPrintable(QStringLiteral("%1 after %2").arg(second.left()).arg(reported.right())));
     }
 
+    // Rules drawn around paragraphs: counted as runs of rows (or columns) inked from edge
+    // to edge of the text, which no letters make.
+    void paragraphBordersAreDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("none") << QByteArray("\\pard First\\par Second\\par ") << 0 << 0;
+        QTest::newRow("rule below")
+            << QByteArray("\\pard\\brdrb\\brdrs\\brdrw30\\brsp60 First\\par\\pard Second\\par ")
+            << 1 << 0;
+        QTest::newRow("double rule above")
+            << QByteArray("\\pard First\\par\\pard\\brdrt\\brdrdb\\brdrw60 Second\\par ") << 2 << 0;
+        QTest::newRow("one box around two paragraphs")
+            << QByteArray("\\pard\\box\\brdrs\\brdrw30\\brsp80 First\\par Second\\par\\pard "
+                          "Third\\par ")
+            << 2 << 2;
+    }
+    void paragraphBordersAreDrawn()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        load(body);
+        const QImage shot = renderWhenDecoded();
+        const QRect text = shot.rect().adjusted(12, 0, -12, 0);
+        const auto runs = [](const QList<int> &inked) {
+            int count = 0;
+            for (qsizetype i = 0; i < inked.size(); ++i)
+                count += i == 0 || inked[i] != inked[i - 1] + 1;
+            return count;
+        };
+        QList<int> ruledRows;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool full = true;
+            for (int x = text.left(); full && x <= text.right(); ++x)
+                full = qGray(shot.pixel(x, y)) < 128;
+            if (full)
+                ruledRows << y;
+        }
+        QCOMPARE(runs(ruledRows), rows);
+        QList<int> ruledColumns;
+        if (runs(ruledRows) >= 2)
+            for (int x = 0; x < shot.width(); ++x) {
+                bool full = true;
+                for (int y = ruledRows.first(); full && y <= ruledRows.last(); ++y)
+                    full = qGray(shot.pixel(x, y)) < 128;
+                if (full)
+                    ruledColumns << x;
+            }
+        QCOMPARE(runs(ruledColumns), columns);
+    }
+
+    // A tab's room between a heading and its page number is filled with its leader, if any.
+    void tabLeadersAreDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("leader");
+        QTest::addColumn<bool>("inked");
+        QTest::newRow("none") << QByteArray() << false;
+        QTest::newRow("dots") << QByteArray("\\tldot") << true;
+        QTest::newRow("hyphens") << QByteArray("\\tlhyph") << true;
+        QTest::newRow("underline") << QByteArray("\\tlul") << true;
+    }
+    void tabLeadersAreDrawn()
+    {
+        QFETCH(QByteArray, leader);
+        QFETCH(bool, inked);
+        load("\\pard" + leader + "\\tqr\\tx7000 Chapter\\tab 12\\par ");
+        const QImage shot = renderWhenDecoded();
+        const QTextBlock block = m_view->document()->begin();
+        const QTextLine line = block.layout()->lineAt(0);
+        const QPointF origin =
+            m_view->document()->documentLayout()->blockBoundingRect(block).topLeft() -
+            QPointF(0, m_view->verticalScrollBar()->value());
+        const qreal from = line.cursorToX(7);
+        const qreal to = line.cursorToX(8);
+        QVERIFY2(to - from > 100, qPrintable(QString::number(to - from)));
+        const QRectF room(origin + QPointF(from + 8, line.y()),
+                          QSizeF(to - from - 16, line.height()));
+        QCOMPARE(::inked(shot, room.toRect()), inked);
+    }
+
     void picturesHaveNamesAScreenReaderSays()
     {
         load("Intro\\par " + picture(20, 10, 80, 40) + "\\par Middle " + picture(20, 10, 40, 20) +

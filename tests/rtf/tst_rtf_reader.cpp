@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "rtf/Formats.h"
 #include "rtf/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -150,7 +151,7 @@ QString describeCell(const QTextTable *table, int row, int column)
     const QTextTableCell cell = table->cellAt(row, column);
     const QTextTableCellFormat f = cell.format().toTableCellFormat();
     QStringList parts{QString("%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan())};
-    static const char *const styles[] = {"none",  "dotted",  "dashed", "solid",
+    static const char *const styles[] = {"none",   "dotted",  "dashed",    "solid",
                                          "double", "dotdash", "dotdotdash"};
     const struct
     {
@@ -283,6 +284,8 @@ private slots:
     void characterFormats();
     void paragraphs_data();
     void paragraphs();
+    void paragraphBorders_data();
+    void paragraphBorders();
     void links_data();
     void links();
     void linkLooksLikeALink();
@@ -549,6 +552,74 @@ void TestRtfReader::paragraphs()
     QCOMPARE(formats, expected);
 }
 
+void TestRtfReader::paragraphBorders_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray colours = R"({\colortbl;\red255\green0\blue0;})";
+    QTest::newRow("rule below, room for it and its space")
+        << QByteArray(R"({\rtf1\sa120\brdrb\brdrs\brdrw30\brsp60 a\par})")
+        << QStringList{"top=0 bottom=14 B:solid/2/#000000/+4"};
+    QTest::newRow("box of a style and colour on every side")
+        << QByteArray(R"({\rtf1)" + colours + R"(\box\brdrdb\brdrw15\brdrcf1 a\par})")
+        << QStringList{"top=3 bottom=3 T:double/3/#ff0000/+0 L:double/3/#ff0000/+0 "
+                       "B:double/3/#ff0000/+0 R:double/3/#ff0000/+0"};
+    QTest::newRow("each side described alone")
+        << QByteArray(R"({\rtf1\brdrt\brdrdot\brdrw45\brdrl\brdrdash\brsp150 a\par})")
+        << QStringList{"top=3 bottom=0 T:dotted/3/#000000/+0 L:dashed/1/#000000/+10"};
+    QTest::newRow("paragraphs with the same borders share one box")
+        << QByteArray(R"({\rtf1\box\brdrs\brdrw30 a\par b\par c\par\pard d\par})")
+        << QStringList{"top=2 bottom=0 T:solid/2/#000000/+0 L:solid/2/#000000/+0 "
+                       "B:solid/2/#000000/+0 R:solid/2/#000000/+0",
+                       "top=0 bottom=0 T:solid/2/#000000/+0 L:solid/2/#000000/+0 "
+                       "B:solid/2/#000000/+0 R:solid/2/#000000/+0",
+                       "top=0 bottom=2 T:solid/2/#000000/+0 L:solid/2/#000000/+0 "
+                       "B:solid/2/#000000/+0 R:solid/2/#000000/+0",
+                       "top=2 bottom=0"};
+    QTest::newRow("words that mean no border draw none")
+        << QByteArray(R"({\rtf1\brdrt\brdrnone a\par\pard\brdrb\brdrnil b\par})")
+        << QStringList{"top=0 bottom=0", "top=0 bottom=0"};
+    QTest::newRow("a style word without a side changes nothing")
+        << QByteArray(R"({\rtf1\brdrs\brdrw30 a\par})") << QStringList{"top=0 bottom=0"};
+    QTest::newRow("cell border words leave the paragraph's borders alone")
+        << QByteArray(R"({\rtf1\brdrb\brdrs a\par\trowd\clbrdrb\brdrdb\brdrw60\cellx1000)"
+                      R"(\intbl b\cell\row})")
+        << QStringList{"top=0 bottom=1 B:solid/1/#000000/+0", "top=0 bottom=1 B:solid/1/#000000/+0",
+                       "top=0 bottom=0"};
+    QTest::newRow("room under a rule adds to the space above the next paragraph")
+        << QByteArray(R"({\rtf1\brdrb\brdrs\brdrw30\brsp60 a\par\pard\sb120 b\par})")
+        << QStringList{"top=0 bottom=6 B:solid/2/#000000/+4", "top=14 bottom=0"};
+}
+
+// Each side's border as the view draws it: style, width and space in pixels, colour.
+void TestRtfReader::paragraphBorders()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    const auto doc = load(rtf);
+    static const QHash<int, QString> styles{{QTextFrameFormat::BorderStyle_Solid, "solid"},
+                                            {QTextFrameFormat::BorderStyle_Double, "double"},
+                                            {QTextFrameFormat::BorderStyle_Dotted, "dotted"},
+                                            {QTextFrameFormat::BorderStyle_Dashed, "dashed"}};
+    QStringList found;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        QStringList parts{QString("top=%1").arg(f.topMargin()),
+                          QString("bottom=%1").arg(f.bottomMargin())};
+        for (int side = rtf::Top; side <= rtf::Right; ++side)
+            if (f.hasProperty(rtf::kBorderStyle + side))
+                parts << QString("%1:%2/%3/%4/+%5")
+                             .arg(QString("TLBR")[side])
+                             .arg(styles.value(f.intProperty(rtf::kBorderStyle + side), "?"))
+                             .arg(f.doubleProperty(rtf::kBorderWidth + side))
+                             .arg(f.brushProperty(rtf::kBorderBrush + side).color().name())
+                             .arg(f.doubleProperty(rtf::kBorderSpace + side));
+        found << parts.join(u' ');
+    }
+    QCOMPARE(found, expected);
+}
+
 void TestRtfReader::links_data()
 {
     QTest::addColumn<QByteArray>("rtf");
@@ -650,10 +721,11 @@ void TestRtfReader::bookmarksNameTheirText()
 
 void TestRtfReader::simpleTable()
 {
-    const auto doc = load(R"({\rtf1{\colortbl;\red255\green255\blue0;})"
-                          R"(before\par\trowd\trqc\clbrdrb\brdrs\clcbpat1\clvertalc\cellx1440\cellx4320)"
-                          R"(\pard\intbl A\cell B1\par B2\cell\row)"
-                          R"(\trowd\cellx1440\cellx4320\intbl C\cell D\cell\row\pard after})");
+    const auto doc =
+        load(R"({\rtf1{\colortbl;\red255\green255\blue0;})"
+             R"(before\par\trowd\trqc\clbrdrb\brdrs\clcbpat1\clvertalc\cellx1440\cellx4320)"
+             R"(\pard\intbl A\cell B1\par B2\cell\row)"
+             R"(\trowd\cellx1440\cellx4320\intbl C\cell D\cell\row\pard after})");
     QTextTable *table = firstTable(*doc);
     QVERIFY(table);
     QCOMPARE(table->rows(), 2);
@@ -795,13 +867,12 @@ void TestRtfReader::emptyParagraphsBesideTables_data()
 
     const QByteArray table = R"(\trowd\cellx3000\intbl a\cell\row\pard )";
     QTest::newRow("none") << QByteArray(R"({\rtf1 Caption\par)" + table + "After}") << 0 << 0;
-    QTest::newRow("one before") << QByteArray(R"({\rtf1 Caption\par\par)" + table + "After}")
-                                << 1 << 0;
+    QTest::newRow("one before") << QByteArray(R"({\rtf1 Caption\par\par)" + table + "After}") << 1
+                                << 0;
     QTest::newRow("one after") << QByteArray(R"({\rtf1 Caption\par)" + table + R"(\par After})")
                                << 0 << 1;
     QTest::newRow("two on each side")
-        << QByteArray(R"({\rtf1 Caption\par\par\par)" + table + R"(\par\par After})") << 2
-        << 2;
+        << QByteArray(R"({\rtf1 Caption\par\par\par)" + table + R"(\par\par After})") << 2 << 2;
 }
 
 // Qt lays out no empty paragraph that touches a table; those the text has must still show.
@@ -1156,6 +1227,12 @@ void TestRtfReader::tabPositions_data()
         << QByteArray("{\\rtf1\\li1440\\tx720\\tx2160 a}") << QStringList{"48", "96", "144"};
     QTest::newRow("default stops follow deftab")
         << QByteArray("{\\rtf1\\deftab1440\\li360 a}") << QStringList{"72", "168", "264"};
+    QTest::newRow("leaders on their stops only")
+        << QByteArray("{\\rtf1\\tldot\\tqr\\tx2880\\tx3600\\tlhyph\\tx4320 a}")
+        << QStringList{"192 right leader .", "240", "288 leader -"};
+    QTest::newRow("every leader") << QByteArray(
+                                         "{\\rtf1\\tlul\\tx720\\tlth\\tx1440\\tleq\\tx2160 a}")
+                                  << QStringList{"48 leader _", "96 leader \u2501", "144 leader ="};
 }
 
 void TestRtfReader::tabPositions()
@@ -1172,6 +1249,9 @@ void TestRtfReader::tabPositions()
             text += " center";
         else if (tab.type == QTextOption::DelimiterTab)
             text += " at " + QString(tab.delimiter);
+        const QString leaders = doc->begin().blockFormat().stringProperty(rtf::kTabLeaders);
+        if (found.size() < leaders.size() && leaders[found.size()] != u' ')
+            text += QStringLiteral(" leader ") + leaders[found.size()];
         if (found.size() < 3)
             found << text;
     }
