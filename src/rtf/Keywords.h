@@ -32,6 +32,7 @@ enum class Kw : quint8
     PropertyName,      // \sn
     PropertyValue,     // \sv
     ShapeResult,       // \shprslt
+    ShapeText,         // \shptxt: a text box's text
     NonShapePicture,
     PictureProperties, // \picprop
     Object,

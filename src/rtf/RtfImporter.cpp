@@ -5,6 +5,7 @@
 #include "rtf/ListTables.h"
 #include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
+#include "rtf/TextBoxes.h"
 
 #include <algorithm>
 #include <string>
@@ -59,6 +60,8 @@ struct Shape
     size_t depth = 0;
     Picture picture;
     bool hasPicture = false;
+    bool hasText = false;
+    bool line = true; // a text box is framed unless its fLine is 0
     QString description;
 };
 
@@ -82,7 +85,7 @@ public:
     Importer(QByteArrayView bytes, DocumentTables &tables, Output &out)
         : m_tokens(bytes), m_tables(tables), m_decoders(tables.decoders), m_fonts(tables.fonts),
           m_colors(tables.colors), m_fields(tables.fields), m_lists(m_fonts, m_decoders),
-          m_picture(out.needsPictureData()), m_out(out)
+          m_picture(out.needsPictureData()), m_out(out), m_boxes(out)
     {
         m_stack.emplace_back();
     }
@@ -114,6 +117,11 @@ private:
     void startListParagraph();
     void endProperty();
     void endShape();
+    void startTextBox(Group &g);
+    void endTextBox();
+    // While a text box is read, its text is held back until its anchor paragraph ends.
+    Output &out() { return m_boxDepth > 0 ? static_cast<Output &>(m_boxes) : m_out; }
+    void endParagraph(const CharState &chars, const ParaState &para, bool pageBreak);
 
     Tokenizer m_tokens;
     DocumentTables &m_tables;
@@ -125,6 +133,9 @@ private:
     ListTables m_lists;
     PictureReader m_picture;
     Output &m_out;
+    TextBoxes m_boxes;
+    size_t m_boxDepth = 0; // the group of the text box being read, 0 outside boxes
+    bool m_anchorLabelDone = false;
     std::vector<Shape> m_shapes;
     QString m_propertyName;
     QString m_propertyValue;
@@ -209,6 +220,13 @@ void Importer::run()
         }
     }
     flushText();
+    if (m_boxDepth > 0)
+        endTextBox();
+    if (!m_boxes.isEmpty()) {
+        if (!m_out.atParagraphStart())
+            m_out.endParagraph(state().chars, state().para, false);
+        m_boxes.sendTo(m_out, state().para.nesting, false);
+    }
     m_out.finish(state().para);
 }
 
@@ -245,6 +263,8 @@ void Importer::closeGroup()
         m_bookmarks.endName();
     if (dest == Dest::Property && parent != Dest::Property)
         endProperty();
+    if (m_stack.size() == m_boxDepth)
+        endTextBox();
     m_stack.pop_back();
     m_fields.closeAbove(m_stack.size());
     while (!m_shapes.empty() && m_shapes.back().depth > m_stack.size())
@@ -364,8 +384,8 @@ void Importer::appendChars(QStringView chars)
         return;
     startListParagraph();
     if (m_bookmarks.hasPending())
-        m_out.nameNextRun(m_bookmarks.takePending(), g.para);
-    m_out.appendText(chars, g.chars, g.para);
+        out().nameNextRun(m_bookmarks.takePending(), g.para);
+    out().appendText(chars, g.chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -408,7 +428,7 @@ bool Importer::insertPicture(Picture picture)
     if (picture.data.kind == PictureData::Unknown || !picture.hasData() || state().chars.hidden)
         return false;
     startListParagraph();
-    m_out.insertPicture(std::move(picture), state().chars, state().para);
+    out().insertPicture(std::move(picture), state().chars, state().para);
     return true;
 }
 
@@ -416,6 +436,8 @@ void Importer::endProperty()
 {
     const QString name = std::exchange(m_propertyName, {});
     const QString value = std::exchange(m_propertyValue, {}).trimmed();
+    if (name == u"fLine" && !m_propertyOfPicture && !m_shapes.empty())
+        m_shapes.back().line = value != u"0";
     if (name != u"wzDescription" || value.isEmpty())
         return;
     if (m_propertyOfPicture)
@@ -435,11 +457,37 @@ void Importer::endShape()
     insertPicture(std::move(shape.picture));
 }
 
+void Importer::startTextBox(Group &g)
+{
+    // A picture frame's text is not shown: its picture is.
+    g.dest = m_shapes.back().hasPicture ? Dest::Skip : Dest::Text;
+    if (m_boxDepth > 0 || g.dest == Dest::Skip)
+        return; // a box in a box: its text stays where it is, in the outer box
+    m_boxDepth = m_stack.size();
+    m_shapes.back().hasText = true;
+    m_anchorLabelDone = std::exchange(m_labelDone, false);
+    m_boxes.begin(m_stack[m_stack.size() - 2].para.nesting);
+}
+
+void Importer::endTextBox()
+{
+    m_boxes.end(m_shapes.empty() || m_shapes.back().line, state().chars, state().para);
+    m_boxDepth = 0;
+    m_labelDone = m_anchorLabelDone;
+}
+
+void Importer::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
+{
+    out().endParagraph(chars, para, pageBreak);
+    if (m_boxDepth == 0 && !m_boxes.isEmpty())
+        m_boxes.sendTo(m_out, para.nesting, false);
+}
+
 // A paragraph of a list starts with the label the list table gives it, or the one the writer
 // drew where the table's numbers are in a style this reader does not know.
 void Importer::startListParagraph()
 {
-    if (m_labelDone || !m_out.atParagraphStart())
+    if (m_labelDone || !out().atParagraphStart())
         return;
     m_labelDone = true;
     const ParaState &p = state().para;
@@ -451,7 +499,7 @@ void Importer::startListParagraph()
     m_writtenLabel.clear();
     if (label.text.isEmpty())
         return;
-    m_out.appendText(label.text, ListTables::labelChars(state().chars, label), p);
+    out().appendText(label.text, ListTables::labelChars(state().chars, label), p);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -477,7 +525,7 @@ void Importer::handleSymbol(char symbol)
     case '\n':
         flushText();
         if (state().dest == Dest::Text)
-            m_out.endParagraph(state().chars, state().para, false);
+            endParagraph(state().chars, state().para, false);
         break;
     default:
         break;
@@ -515,15 +563,18 @@ void Importer::setDestination(Kw kw)
         }
         break;
     case Kw::Shape:
-        if (g.dest == Dest::Text && m_shapes.size() < kMaxShapeDepth)
-            m_shapes.push_back({m_stack.size(), Picture(), false, QString()});
+        if (g.dest == Dest::Text && m_shapes.size() < kMaxShapeDepth) {
+            Shape shape;
+            shape.depth = m_stack.size();
+            m_shapes.push_back(std::move(shape));
+        }
         break;
     case Kw::ShapeInstructions:
         g.dest = m_shapes.empty() ? Dest::Skip : Dest::Shape;
         break;
     case Kw::ShapeResult:
         // What a reader without shapes shows instead: not needed when the frame's picture is.
-        if (!m_shapes.empty() && m_shapes.back().hasPicture)
+        if (!m_shapes.empty() && (m_shapes.back().hasPicture || m_shapes.back().hasText))
             g.dest = Dest::Skip;
         break;
     case Kw::ShapePicture:
@@ -648,6 +699,8 @@ void Importer::handleWord(const Token &token)
             m_propertyName.clear();
             m_propertyValue.clear();
             g.dest = Dest::Property;
+        } else if (kw == Kw::ShapeText && g.dest == Dest::Shape) {
+            startTextBox(g);
         } else if (kind == KwKind::Destination) {
             g.dest = Dest::Skip;
         }
@@ -844,7 +897,7 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
     case Kw::Par:
     case Kw::Page:
         startListParagraph();
-        m_out.endParagraph(g.chars, p, kw == Kw::Page);
+        endParagraph(g.chars, p, kw == Kw::Page);
         m_labelDone = false;
         break;
     case Kw::Pard:
@@ -1058,14 +1111,19 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
         startListParagraph();
         // A cell mark outside a table still ends a cell.
         g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
-        m_out.endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        if (m_boxDepth == 0 && !m_boxes.isEmpty()) {
+            m_out.endParagraph(g.chars, g.para, false);
+            m_boxes.sendTo(m_out, kw == Kw::Cell ? 1 : g.para.nesting, true);
+        } else {
+            out().endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
+        }
         m_labelDone = false;
         break;
     case Kw::Row:
-        m_out.endRow(1, g.para);
+        out().endRow(1, g.para);
         break;
     case Kw::NestedRow:
-        m_out.endRow(level, g.para);
+        out().endRow(level, g.para);
         break;
     default:
         break;

@@ -352,6 +352,24 @@ void TestRtfReader::text_data()
     QTest::newRow("text a report generator put with a nested row")
         << QByteArray(R"({\rtf1 a{\*\nesttableprops\trowd\cellx1000 Total \u1055?\'31}b})")
         << "aTotal П1b";
+    QTest::newRow("text box after its anchor paragraph, its drawing left out")
+        << QByteArray(R"({\rtf1 F{\shp{\*\shpinst{\sp{\sn fLine}{\sv 0}}{\shptxt \pard box\par}})"
+                      R"({\shprslt{\*\do\dobxcolumn{\dptxbxtext box}}}}oot\par next})")
+        << "Foot\nbox\nnext";
+    QTest::newRow("text boxes keep their order; the last paragraph needs no mark")
+        << QByteArray(R"({\rtf1 a{\shp{\*\shpinst{\shptxt 1\par 2}}}b{\shp{\*\shpinst{\shptxt 3}}})"
+                      R"(\par c})")
+        << "ab\n1\n2\n3\nc";
+    QTest::newRow("text box in a cell stays in its cell")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\cellx2000\intbl a{\shp{\*\shpinst{\shptxt)"
+                      R"( \pard b\par}}}c\cell d\cell\row\pard e})")
+        << "\nac\nb\nd\ne";
+    QTest::newRow("table in a text box read as its cells' paragraphs")
+        << QByteArray(R"({\rtf1 a{\shp{\*\shpinst{\shptxt\trowd\cellx900\intbl b\cell\row}}})"
+                      R"(\par c})")
+        << "a\nb\nc";
+    QTest::newRow("text box in the document's last paragraph")
+        << QByteArray(R"({\rtf1 a{\shp{\*\shpinst{\shptxt b}}}})") << "a\nb";
     QTest::newRow("unicode uc1") << QByteArray(R"({\rtf1 \u1055?\u1088?x})") << "Прx";
     QTest::newRow("unicode uc0") << QByteArray(R"({\rtf1\uc0\u1055\u1088 x})") << "Прx";
     QTest::newRow("unicode uc2") << QByteArray(R"({\rtf1\uc2\u1055??x})") << "Пx";
@@ -587,6 +605,15 @@ void TestRtfReader::paragraphBorders_data()
                       R"(\intbl b\cell\row})")
         << QStringList{"top=0 bottom=1 B:solid/1/#000000/+0", "top=0 bottom=1 B:solid/1/#000000/+0",
                        "top=0 bottom=0"};
+    QTest::newRow("text box framed as its line is drawn, unless it has none")
+        << QByteArray(R"({\rtf1 a{\shp{\*\shpinst{\shptxt b\par c\par}}})"
+                      R"({\shp{\*\shpinst{\sp{\sn fLine}{\sv 0}}{\shptxt d\par}}}\par})")
+        << QStringList{"top=0 bottom=0",
+                       "top=5.8 bottom=0 T:solid/1/#000000/+4.8 L:solid/1/#000000/+4.8 "
+                       "B:solid/1/#000000/+4.8 R:solid/1/#000000/+4.8",
+                       "top=0 bottom=5.8 T:solid/1/#000000/+4.8 L:solid/1/#000000/+4.8 "
+                       "B:solid/1/#000000/+4.8 R:solid/1/#000000/+4.8",
+                       "top=5.8 bottom=0"};
     QTest::newRow("room under a rule adds to the space above the next paragraph")
         << QByteArray(R"({\rtf1\brdrb\brdrs\brdrw30\brsp60 a\par\pard\sb120 b\par})")
         << QStringList{"top=0 bottom=6 B:solid/2/#000000/+4", "top=14 bottom=0"};

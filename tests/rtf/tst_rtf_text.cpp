@@ -74,6 +74,9 @@ void TestRtfText::sameAsDocument_data()
                       "\\row\\pard Z}");
     QTest::newRow("tables deeper than shown")
         << QByteArray("{\\rtf1\\itap9 deep\\nestcell\\nestrow\\itap1\\cell\\row\\pard after}");
+    QTest::newRow("text boxes in a paragraph and in a cell")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c}}}\\par"
+                      "\\trowd\\cellx1000\\intbl d{\\shp{\\*\\shpinst{\\shptxt e}}}\\cell\\row}");
     QTest::newRow("table left open") << QByteArray("{\\rtf1\\trowd\\cellx1000\\intbl A\\cell B");
     QTest::newRow("cells past the budget")
         << "{\\rtf1\\trowd" + QByteArray("\\cellx100").repeated(63) +
