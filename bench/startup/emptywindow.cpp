@@ -1,12 +1,15 @@
-// The yardstick for start-up time: the least a Qt Widgets program does to map a window.
+// The yardstick for start-up time: the least a Qt Widgets program with a menu does to map its
+// window. The menu's text makes it load the fonts, as any window with words must.
 #include <QApplication>
-#include <QWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QWidget window;
+    QMainWindow window;
     window.setWindowTitle(QStringLiteral("empty"));
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
     window.resize(792, 474);
     window.show();
     return application.exec();
