@@ -47,18 +47,33 @@ const ControlLayout kLayout[] = {
     {"Button1", ControlClass::Button, {290, 110, 75, 25}, u"OK", &TAboutForm::Button1Click},
 };
 
+// Reads its picture when first shown: the window is made at start-up, seen seldom.
+class PictureLabel : public QLabel
+{
+public:
+    PictureLabel(QString file, QWidget *parent) : QLabel(parent), m_file(std::move(file)) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (pixmap().isNull())
+            // The icon engine picks the "@2x" picture on high-density screens.
+            setPixmap(QIcon(m_file).pixmap(size(), devicePixelRatioF()));
+        QLabel::showEvent(event);
+    }
+
+private:
+    QString m_file;
+};
+
 QWidget *buildControl(TAboutForm *form, const ControlLayout &layout)
 {
     const QString content = QString::fromUtf16(layout.content);
     QWidget *control = nullptr;
     switch (layout.controlClass) {
     case ControlClass::Image: {
-        auto *image = new QLabel(form);
-        // The icon engine picks the "@2x" picture on high-density screens.
-        const QPixmap picture =
-            QIcon(content).pixmap(layout.place.size(), form->devicePixelRatioF());
-        image->setPixmap(picture);
-        image->setGeometry(QRect(layout.place.topLeft(), picture.deviceIndependentSize().toSize()));
+        auto *image = new PictureLabel(content, form);
+        image->setGeometry(layout.place);
         control = image;
         break;
     }

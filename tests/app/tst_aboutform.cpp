@@ -113,7 +113,11 @@ private slots:
         if (place.height() > 0)
             QCOMPARE(control->height(), place.height());
         if (auto *label = qobject_cast<QLabel *>(control); label && text.isEmpty()) {
+            // The picture is read when the window first shows.
+            AboutForm->show();
+            QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
             QCOMPARE(label->pixmap().deviceIndependentSize().toSize(), QSize(122, 126));
+            AboutForm->hide();
         } else if (label) {
             QCOMPARE(label->text(), text);
             QVERIFY(label->wordWrap());
