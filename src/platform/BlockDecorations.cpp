@@ -103,7 +103,8 @@ void BlockDecorations::scan(const QTextDocument &doc)
     m_scanned = true;
 }
 
-void BlockDecorations::paint(QPainter &painter, const QTextDocument &doc, const QRectF &exposed)
+void BlockDecorations::paint(QPainter &painter, const QTextDocument &doc, const QRectF &exposed,
+                             qreal tabScale)
 {
     if (!m_scanned)
         scan(doc);
@@ -156,14 +157,14 @@ void BlockDecorations::paint(QPainter &painter, const QTextDocument &doc, const 
     for (const QTextBlock &block : m_led) {
         const QRectF bounds = layout->blockBoundingRect(block);
         if (bounds.intersects(exposed))
-            paintLeaders(painter, block, bounds.topLeft());
+            paintLeaders(painter, block, bounds.topLeft(), tabScale);
     }
 }
 
 // A leader fills a tab's room with its character in the tab's font, ending a little before
 // the text after the tab, as a word processor lines the dots of a table of contents up.
 void BlockDecorations::paintLeaders(QPainter &painter, const QTextBlock &block,
-                                    const QPointF &origin)
+                                    const QPointF &origin, qreal tabScale)
 {
     const QTextLayout *layout = block.layout();
     const QString leaders = block.blockFormat().stringProperty(rtf::kTabLeaders);
@@ -178,7 +179,7 @@ void BlockDecorations::paintLeaders(QPainter &painter, const QTextBlock &block,
         const qreal to = line.cursorToX(at + 1);
         // Tab stops count from where the line starts; the tab reaches the first beyond it.
         const auto stop = std::find_if(tabs.begin(), tabs.end(), [&](const QTextOption::Tab &tab) {
-            return tab.position > from - line.x() + 0.01;
+            return tab.position * tabScale > from - line.x() + 0.01;
         });
         const qsizetype index = stop - tabs.begin();
         if (index >= leaders.size() || leaders[index] == u' ')
@@ -187,7 +188,7 @@ void BlockDecorations::paintLeaders(QPainter &painter, const QTextBlock &block,
         cursor.setPosition(block.position() + at + 1);
         const QTextCharFormat format = cursor.charFormat();
         const QFont font = format.font();
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(font, painter.device()); // the screen's, or the paper's
         const QChar leader = leaders[index];
         const qreal advance = metrics.horizontalAdvance(leader);
         const qreal gap = metrics.horizontalAdvance(u' ') / 2;

@@ -19,7 +19,10 @@ public:
     // The document changed: its paragraphs are looked through again before the next paint.
     void invalidate() { m_scanned = false; }
     // Draws over what the view has drawn of the document; exposed is in document coordinates.
-    void paint(QPainter &painter, const QTextDocument &doc, const QRectF &exposed);
+    // On paper the layout's pixels are the printer's, but tab stops stay in the format's
+    // screen pixels: tabScale turns these into those.
+    void paint(QPainter &painter, const QTextDocument &doc, const QRectF &exposed,
+               qreal tabScale = 1);
 
 private:
     struct Box
@@ -28,7 +31,8 @@ private:
         QTextBlock last;
     };
     void scan(const QTextDocument &doc);
-    static void paintLeaders(QPainter &painter, const QTextBlock &block, const QPointF &origin);
+    static void paintLeaders(QPainter &painter, const QTextBlock &block, const QPointF &origin,
+                             qreal tabScale);
 
     std::vector<Box> m_boxes;
     std::vector<QTextBlock> m_led; // paragraphs with tab leaders

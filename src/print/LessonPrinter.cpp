@@ -1,6 +1,8 @@
 #include "print/LessonPrinter.h"
 
+#include "platform/BlockDecorations.h"
 #include "platform/TextZoom.h"
+#include "rtf/Formats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -70,6 +72,11 @@ void scaleParagraphMargins(QTextDocument &document, double scale)
         format.setLeftMargin(format.leftMargin() * scale);
         format.setRightMargin(format.rightMargin() * scale);
         format.setTextIndent(format.textIndent() * scale);
+        // The paragraph's rules are drawn at the printer's resolution too.
+        for (int side = rtf::Top; side <= rtf::Right; ++side)
+            for (int property : {rtf::kBorderWidth + side, rtf::kBorderSpace + side})
+                if (format.hasProperty(property))
+                    format.setProperty(property, format.doubleProperty(property) * scale);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);
     }
@@ -257,10 +264,12 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
     document->documentLayout()->setPaintDevice(&printer);
     document->setDocumentMargin(0);
     fitPictures(*document, body.size(), printer.logicalDpiY());
-    scaleParagraphMargins(*document, printer.logicalDpiX() / kLayoutDpi);
+    const double scale = printer.logicalDpiX() / kLayoutDpi;
+    scaleParagraphMargins(*document, scale);
     document->setPageSize(body.size());
     keepRowsWhole(*document);
     const int pages = document->pageCount();
+    lesson::BlockDecorations decorations;
 
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
@@ -287,6 +296,7 @@ int printLesson(const QTextDocument &lesson, const QString &caption, QPrinter &p
         context.clip = clip.adjusted(0, 1, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         document->documentLayout()->draw(&painter, context);
+        decorations.paint(painter, *document, clip, scale);
         painter.restore();
     }
     return pages;

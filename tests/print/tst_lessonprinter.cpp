@@ -53,6 +53,7 @@ struct Word
     double left;
     double top;
     QString text;
+    double right;
 };
 QList<Word> wordsOf(const QString &pdf)
 {
@@ -61,7 +62,8 @@ QList<Word> wordsOf(const QString &pdf)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>"
+                       "([^<]*)</word>"));
     QList<Word> words;
     int page = 0;
     for (const QRegularExpressionMatch &m :
@@ -69,10 +71,39 @@ QList<Word> wordsOf(const QString &pdf)
         if (m.captured(0).startsWith(QLatin1String("<page")))
             ++page;
         else
-            words.push_back(
-                {page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+            words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(4), m.captured(3).toDouble()});
     }
     return words;
+}
+
+// The rows of a PDF's first page, at 50 dots per inch, where a dark line runs across at least
+// half the page: the rules drawn on it, each counted once however thick.
+int rulesAcross(const QString &pdf)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("PDFTOPPM"),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("50"),
+                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    QImage page;
+    if (!page.loadFromData(process.readAllStandardOutput(), "PGM"))
+        return -1;
+    int rules = 0;
+    bool inRule = false;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            run = qGray(page.pixel(x, y)) < 160 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const bool rule = longest > page.width() / 2;
+        rules += rule && !inRule;
+        inRule = rule;
+    }
+    return rules;
 }
 
 QByteArray pngOf(QSize size)
@@ -162,8 +193,9 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         if (qEnvironmentVariable("PDFTOTEXT").isEmpty() ||
-            qEnvironmentVariable("PDFIMAGES").isEmpty())
-            QSKIP("poppler-utils (pdftotext, pdfimages) is not installed");
+            qEnvironmentVariable("PDFIMAGES").isEmpty() ||
+            qEnvironmentVariable("PDFTOPPM").isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfimages, pdftoppm) is not installed");
     }
 
     // A5 pages at 12 pt hold some 40 lines; a picture of 700 screen pixels is about two
@@ -327,6 +359,54 @@ private slots:
         QVERIFY(lineStarts.size() >= 2);
         for (double start : lineStarts)
             QVERIFY2(qAbs(start - text) < 2, qPrintable(QString::number(start - margin)));
+    }
+
+    // Paragraph borders are printed as the view draws them (the caption's hairline is too thin to
+    // count).
+    void paragraphBordersPrint_data()
+    {
+        QTest::addColumn<QString>("paragraphs");
+        QTest::addColumn<int>("rules");
+        QTest::newRow("none") << QStringLiteral("\\pard один\\par") << 0;
+        QTest::newRow("rule below")
+            << QStringLiteral("\\pard\\brdrb\\brdrs\\brdrw30 один\\par\\pard два\\par") << 1;
+        QTest::newRow("box around two paragraphs")
+            << QStringLiteral("\\pard\\box\\brdrs\\brdrw15 один\\par два\\par\\pard три\\par") << 2;
+    }
+    void paragraphBordersPrint()
+    {
+        QFETCH(QString, paragraphs);
+        QFETCH(int, rules);
+        QTextDocument document;
+        rtf::read(document, fixture::rtf(paragraphs, kTimes));
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        QCOMPARE(printToPdf(document, QStringLiteral("Рамки"), pdf), 1);
+        QCOMPARE(rulesAcross(pdf), rules);
+    }
+
+    // Tab leaders fill the room between a heading and its page number on paper too, in the
+    // paper's font sizes: the dots end before the number.
+    void tabLeadersPrint()
+    {
+        QTextDocument document;
+        rtf::read(document,
+                  fixture::rtf(QStringLiteral("\\pard\\tqr\\tldot\\tx8000 Введение\\tab 5\\par"),
+                               kTimes));
+        const QString pdf = m_dir.filePath(QStringLiteral("leaders.pdf"));
+        QCOMPARE(printToPdf(document, QStringLiteral("Оглавление"), pdf), 1);
+        double headingEnd = -1, number = -1, dotsFrom = -1, dotsTo = -1;
+        for (const Word &w : wordsOf(pdf)) {
+            if (w.text == QStringLiteral("Введение"))
+                headingEnd = w.left + 40; // the word is some 45 points wide at 12 pt
+            else if (w.text == QStringLiteral("5"))
+                number = w.left;
+            else if (w.text.startsWith(QStringLiteral("....")))
+                dotsFrom = w.left, dotsTo = w.right;
+        }
+        QVERIFY2(dotsFrom > headingEnd && headingEnd > 0, qPrintable(QString::number(dotsFrom)));
+        QVERIFY2(dotsTo < number, qPrintable(QStringLiteral("%1 %2").arg(dotsTo).arg(number)));
+        // 8000 twips are 400 points: the dots reach most of the way there.
+        QVERIFY2(dotsTo - dotsFrom > 250, qPrintable(QString::number(dotsTo - dotsFrom)));
     }
 
     // The space after a paragraph is printed at its own size, as between two lines of text.
