@@ -1442,6 +1442,10 @@ void TestRtfReader::hostileInput_data()
         << QByteArray("{\\rtf1 ok{\\pict\\pngblip\\bin99999 \x89PNG") << "ok";
     QTest::newRow("huge itap") << QByteArray("{\\rtf1\\itap2147483647 a\\nestcell\\cell\\row}")
                                << "a";
+    QTest::newRow("text box of endless paragraphs")
+        << "{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt " + QByteArray("p\\par ").repeated(40000) +
+               "end}}}z\\par}"
+        << "end";
     QTest::newRow("cells beyond any row definition")
         << "{\\rtf1\\intbl " + QByteArray("x\\cell ").repeated(500) + "\\row}"
         << "x";
