@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 // From choosing the test entry (after the question box) to the test window painted: the
@@ -35,11 +36,19 @@ void showAndPaint(TTestForm &form)
     form.removeEventFilter(&counter);
 }
 
+// The question box comes first, and no learner answers it within a tenth of a second: the
+// machine has been idle that long when the window is asked for.
+void answerQuestionBox()
+{
+    QThread::msleep(100);
+}
+
 void BM_BuiltInTestWindowShown(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TTestForm>();
+        answerQuestionBox();
         state.ResumeTiming();
         showAndPaint(*form);
         state.PauseTiming();
@@ -49,8 +58,14 @@ void BM_BuiltInTestWindowShown(benchmark::State &state)
 }
 BENCHMARK(BM_BuiltInTestWindowShown)->Unit(benchmark::kMillisecond);
 
-// The bank read and laid out, shown or not.
-void teacherBank(benchmark::State &state, bool shown)
+enum class Bank
+{
+    ReadAndShown,    // read when the question box is answered
+    ReadOnly,        // read and laid out, not shown
+    ShownAfterReply, // read while the question box is up, as the program does
+};
+
+void teacherBank(benchmark::State &state, Bank bank)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("files"));
@@ -65,12 +80,15 @@ void teacherBank(benchmark::State &state, bool shown)
         state.PauseTiming();
         auto form = std::make_unique<TTestForm>();
         form->setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        if (bank == Bank::ShownAfterReply)
+            form->Preload();
+        answerQuestionBox();
         state.ResumeTiming();
         if (!form->Prepare()) {
             state.SkipWithError("the bank was not read");
             break;
         }
-        if (shown)
+        if (bank != Bank::ReadOnly)
             showAndPaint(*form);
         state.PauseTiming();
         form.reset();
@@ -79,17 +97,23 @@ void teacherBank(benchmark::State &state, bool shown)
     QDir::setCurrent(previous);
 }
 
-void BM_TeacherBankPreparedAndShown(benchmark::State &state)
+void BM_TeacherBankShown(benchmark::State &state)
 {
-    teacherBank(state, true);
+    teacherBank(state, Bank::ShownAfterReply);
 }
-BENCHMARK(BM_TeacherBankPreparedAndShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeacherBankShown)->Unit(benchmark::kMillisecond);
 
-void BM_TeacherBankPreparedOnly(benchmark::State &state)
+void BM_TeacherBankReadAndShown(benchmark::State &state)
 {
-    teacherBank(state, false);
+    teacherBank(state, Bank::ReadAndShown);
 }
-BENCHMARK(BM_TeacherBankPreparedOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeacherBankReadAndShown)->Unit(benchmark::kMillisecond);
+
+void BM_TeacherBankReadOnly(benchmark::State &state)
+{
+    teacherBank(state, Bank::ReadOnly);
+}
+BENCHMARK(BM_TeacherBankReadOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

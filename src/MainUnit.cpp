@@ -389,6 +389,7 @@ void TMainForm::CategoryButtons1Categories0Items8Click(QObject *)
 
 void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
 {
+    TestForm->Preload();
     if (!Confirm(Message::StartTest, this))
         return;
     if (TestForm->Prepare())

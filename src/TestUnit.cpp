@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -585,6 +586,15 @@ void TTestForm::setTest(const QString &path, const QString &folder)
 {
     m_testPath = path;
     m_testFolder = folder;
+    m_reading = {};
+}
+
+void TTestForm::Preload()
+{
+    if (m_testPath.isEmpty() || !m_asked.empty() || m_reading.isValid() ||
+        !course::staysInside(m_testFolder, m_testPath))
+        return;
+    m_reading = QtConcurrent::run([path = m_testPath] { return course::loadTest(path); });
 }
 
 bool TTestForm::Prepare()
@@ -593,7 +603,9 @@ bool TTestForm::Prepare()
         return true;
     if (!course::staysInside(m_testFolder, m_testPath))
         return false;
-    std::optional<course::GiftFile> test = course::loadTest(m_testPath);
+    std::optional<course::GiftFile> test = m_reading.isValid()
+                                               ? std::exchange(m_reading, {}).takeResult()
+                                               : course::loadTest(m_testPath);
     if (!test)
         return false;
     std::vector<course::Question> questions;

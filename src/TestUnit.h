@@ -3,6 +3,8 @@
 #include "course/Question.h"
 #include "platform/Form.h"
 
+#include <QFuture>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -32,9 +34,12 @@ public:
     // Colours every question group by its verdict and counts the points afresh.
     Points CheckAnswers();
 
-    // A teacher's test in place of the nine questions, read from the file only when the
-    // window is first about to be shown.
+    // A teacher's test in place of the nine questions, read from the file only once the
+    // learner chooses the test.
     void setTest(const QString &path, const QString &folder);
+    // Starts reading a teacher's test in the background, while the learner answers the
+    // question box; Prepare takes what it read.
+    void Preload();
     // Readies the window to be shown: false when a teacher's test cannot be read or holds
     // no question the window can ask.
     bool Prepare();
@@ -65,6 +70,7 @@ private:
 
     QString m_testPath;
     QString m_testFolder;
+    QFuture<std::optional<course::GiftFile>> m_reading;
     std::vector<Asked> m_asked;
     size_t m_built = 0;
     int m_rowTop = 0;

@@ -169,17 +169,22 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("one") << 1 << false;
-        QTest::newRow("twelve") << 12 << true;
-        QTest::newRow("three hundred") << 300 << true;
+        QTest::addColumn<bool>("readEarly"); // while the question box is up, as the program does
+        QTest::newRow("one") << 1 << false << false;
+        QTest::newRow("twelve") << 12 << true << false;
+        QTest::newRow("three hundred") << 300 << true << false;
+        QTest::newRow("three hundred, read early") << 300 << true << true;
     }
     void testWindowLaysOutAnyNumberOfQuestions()
     {
         QFETCH(int, count);
         QFETCH(bool, scrolls);
+        QFETCH(bool, readEarly);
         CourseFolder folder({{"test.gift", bank(count)}});
         TTestForm form;
         form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        if (readEarly)
+            form.Preload();
         QVERIFY(form.Prepare());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
