@@ -1,6 +1,7 @@
 #include "platform/CategoryButtons.h"
 
 #include "platform/ImageList.h"
+#include "platform/LeafAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QHeaderView>
@@ -8,9 +9,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyledItemDelegate>
-#include <QWindow>
 
 namespace {
 constexpr int kHeaderHeight = 22;
@@ -117,35 +116,21 @@ private:
 
 // A row of the panel as screen readers get it: the category (row -1), which expands and
 // collapses, or an entry, whose press runs it as Enter does.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class RowAccessible : public LeafAccessible<TCategoryButtons>, public QAccessibleActionInterface
 {
 public:
-    RowAccessible(TCategoryButtons *panel, int row) : m_panel(panel), m_row(row) {}
+    RowAccessible(TCategoryButtons *panel, int row) : LeafAccessible(panel), m_row(row) {}
 
     bool isValid() const override
     {
-        return m_panel && (m_row == -1 || (m_row < m_panel->count() && !m_panel->isCollapsed()));
+        return m_owner && (m_row == -1 || (m_row < m_owner->count() && !m_owner->isCollapsed()));
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_panel ? m_panel->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_panel);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return m_row == -1 ? m_panel->categoryCaption() : m_panel->item(m_row).caption;
+        return m_row == -1 ? m_owner->categoryCaption() : m_owner->item(m_row).caption;
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QAccessible::Role role() const override { return QAccessible::TreeItem; }
     QAccessible::State state() const override
     {
@@ -156,14 +141,14 @@ public:
         }
         state.focusable = true;
         // Focused as Qt's item views have it: the current row, where the keys act.
-        state.focused = m_panel->currentIndex() == index();
+        state.focused = m_owner->currentIndex() == index();
         if (m_row == -1) {
             state.expandable = true;
-            state.expanded = !m_panel->isCollapsed();
-            state.collapsed = m_panel->isCollapsed();
+            state.expanded = !m_owner->isCollapsed();
+            state.collapsed = m_owner->isCollapsed();
         } else {
             state.selectable = true;
-            state.selected = m_panel->selectedIndex() == m_row;
+            state.selected = m_owner->selectedIndex() == m_row;
         }
         return state;
     }
@@ -171,8 +156,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect r = m_row == -1 ? m_panel->headerRect() : m_panel->itemRect(m_row);
-        return QRect(m_panel->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = m_row == -1 ? m_owner->headerRect() : m_owner->itemRect(m_row);
+        return QRect(m_owner->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -196,23 +181,22 @@ public:
         if (!isValid())
             return;
         if (action == toggleAction() && m_row == -1) {
-            m_panel->setCollapsed(!m_panel->isCollapsed());
+            m_owner->setCollapsed(!m_owner->isCollapsed());
         } else if (action == setFocusAction() && m_row >= 0) {
-            m_panel->setFocus(Qt::OtherFocusReason);
-            m_panel->setSelectedIndex(m_row);
+            m_owner->setFocus(Qt::OtherFocusReason);
+            m_owner->setSelectedIndex(m_row);
         } else if (action == pressAction() && m_row >= 0) {
-            m_panel->setSelectedIndex(m_row);
-            m_panel->click(m_row);
+            m_owner->setSelectedIndex(m_row);
+            m_owner->click(m_row);
         }
     }
 
 private:
     QModelIndex index() const
     {
-        return m_row == -1 ? m_panel->categoryIndex() : m_panel->entryIndex(m_row);
+        return m_row == -1 ? m_owner->categoryIndex() : m_owner->entryIndex(m_row);
     }
 
-    QPointer<TCategoryButtons> m_panel;
     int m_row;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/LessonAccessible.h"
 
+#include "platform/LeafAccessible.h"
 #include "platform/LessonDocument.h"
 #include "platform/LessonPictures.h"
 #include "platform/RichEdit.h"
@@ -7,13 +8,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QGlyphRun>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QWindow>
 
 namespace lesson {
 
@@ -24,34 +23,30 @@ QTextImageFormat imageFormatAt(const QTextDocument &doc, int position)
     return formatAt(doc, position).toImageFormat();
 }
 
+// A part of the lesson, placed on the screen, lies outside what the view shows.
+bool scrolledAway(const TRichEdit &view, const QRect &onScreen)
+{
+    return !QRect(view.viewport()->mapToGlobal(QPoint()), view.viewport()->size())
+                .intersects(onScreen);
+}
+
 // A picture of the lesson, known by its position in the view's document.
-class PictureAccessible : public QAccessibleInterface
+class PictureAccessible : public LeafAccessible<TRichEdit>
 {
 public:
-    PictureAccessible(TRichEdit *view, int position) : m_view(view), m_position(position) {}
+    PictureAccessible(TRichEdit *view, int position) : LeafAccessible(view), m_position(position) {}
 
     bool isValid() const override
     {
-        return m_view && m_position < m_view->document()->characterCount() - 1 &&
-               imageFormatAt(*m_view->document(), m_position).isValid();
+        return m_owner && m_position < m_owner->document()->characterCount() - 1 &&
+               imageFormatAt(*m_owner->document(), m_position).isValid();
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_view);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return LessonPictures::accessibleName(imageFormatAt(*m_view->document(), m_position));
+        return LessonPictures::accessibleName(imageFormatAt(*m_owner->document(), m_position));
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QAccessible::Role role() const override { return QAccessible::Graphic; }
     QAccessible::State state() const override
     {
@@ -61,10 +56,7 @@ public:
             return state;
         }
         state.readOnly = true;
-        const QRect drawn = rect();
-        state.offscreen =
-            !QRect(m_view->viewport()->mapToGlobal(QPoint()), m_view->viewport()->size())
-                 .intersects(drawn);
+        state.offscreen = scrolledAway(*m_owner, rect());
         return state;
     }
 
@@ -73,7 +65,7 @@ public:
     {
         if (!isValid())
             return {};
-        QTextDocument *doc = m_view->document();
+        QTextDocument *doc = m_owner->document();
         const QTextBlock block = doc->findBlock(m_position);
         const QTextLine line =
             block.layout() ? block.layout()->lineForTextPosition(m_position - block.position())
@@ -88,38 +80,27 @@ public:
         QRectF drawn(blockRect.left() + line.cursorToX(m_position - block.position()),
                      blockRect.top() + line.y() + line.ascent() - size.height(), size.width(),
                      size.height());
-        drawn.translate(-m_view->horizontalScrollBar()->value(),
-                        -m_view->verticalScrollBar()->value());
-        return QRect(m_view->viewport()->mapToGlobal(drawn.topLeft().toPoint()),
+        drawn.translate(-m_owner->horizontalScrollBar()->value(),
+                        -m_owner->verticalScrollBar()->value());
+        return QRect(m_owner->viewport()->mapToGlobal(drawn.topLeft().toPoint()),
                      drawn.size().toSize());
     }
 
 private:
-    QPointer<TRichEdit> m_view;
     int m_position;
 };
 
 // A link of the lesson, known by its characters in the view's document: its text, its
 // address, and a press that follows it as a click does. Qt's AT-SPI bridge offers no
 // hypertext interface, so links are children of the view, where screen readers list them.
-class LinkAccessible : public QAccessibleInterface,
+class LinkAccessible : public LeafAccessible<TRichEdit>,
                        public QAccessibleActionInterface,
                        public QAccessibleHyperlinkInterface
 {
 public:
-    LinkAccessible(TRichEdit *view, const Link &link) : m_view(view), m_link(link) {}
+    LinkAccessible(TRichEdit *view, const Link &link) : LeafAccessible(view), m_link(link) {}
 
-    bool isValid() const override { return m_view && m_view->links().contains(m_link); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_view);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    bool isValid() const override { return m_owner && m_owner->links().contains(m_link); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -134,7 +115,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QAccessible::Role role() const override { return QAccessible::Link; }
     QAccessible::State state() const override
     {
@@ -145,10 +125,8 @@ public:
         }
         state.focusable = true;
         state.linked = true;
-        state.focused = m_view->hasFocus() && m_view->focusedLink() == m_link;
-        state.offscreen =
-            !QRect(m_view->viewport()->mapToGlobal(QPoint()), m_view->viewport()->size())
-                 .intersects(rect());
+        state.focused = m_owner->hasFocus() && m_owner->focusedLink() == m_link;
+        state.offscreen = scrolledAway(*m_owner, rect());
         return state;
     }
     // The union of the places of its characters on the screen.
@@ -158,15 +136,15 @@ public:
             return {};
         QRect drawn;
         for (int position = m_link.start; position < m_link.end; ++position) {
-            QTextCursor from(m_view->document());
+            QTextCursor from(m_owner->document());
             from.setPosition(position);
             QTextCursor to = from;
             to.setPosition(position + 1);
-            const QRect left = m_view->cursorRect(from);
-            const QRect right = m_view->cursorRect(to);
+            const QRect left = m_owner->cursorRect(from);
+            const QRect right = m_owner->cursorRect(to);
             drawn |= right.top() == left.top() ? left.united(right) : left;
         }
-        return QRect(m_view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+        return QRect(m_owner->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
     }
 
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -188,19 +166,19 @@ public:
         if (!isValid())
             return;
         if (action == pressAction()) {
-            m_view->followLink(m_link);
+            m_owner->followLink(m_link);
         } else if (action == setFocusAction()) {
-            QTextCursor cursor(m_view->document());
+            QTextCursor cursor(m_owner->document());
             cursor.setPosition(m_link.start);
             cursor.setPosition(m_link.end, QTextCursor::KeepAnchor);
-            m_view->setFocus(Qt::OtherFocusReason);
-            m_view->setTextCursor(cursor);
+            m_owner->setFocus(Qt::OtherFocusReason);
+            m_owner->setTextCursor(cursor);
         }
     }
 
     QString anchor() const override
     {
-        QTextCursor cursor(m_view->document());
+        QTextCursor cursor(m_owner->document());
         cursor.setPosition(m_link.start);
         cursor.setPosition(m_link.end, QTextCursor::KeepAnchor);
         return cursor.selectedText();
@@ -210,7 +188,6 @@ public:
     int endIndex() const override { return m_link.end; }
 
 private:
-    QPointer<TRichEdit> m_view;
     Link m_link;
 };
 
