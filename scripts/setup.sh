@@ -9,7 +9,7 @@ RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
-    libstemmer-dev libtomlplusplus-dev
+    libstemmer-dev libtomlplusplus-dev libzip-dev
 )
 
 # Testing besides: the lesson generator's tests, the benchmark library and unrtf to compare
