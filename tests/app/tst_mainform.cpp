@@ -924,9 +924,9 @@ private slots:
         QTest::newRow("menu item") << "N4";
         QTest::newRow("close button") << "close";
         QTest::newRow("Ctrl+Q") << "Ctrl+Q";
-        QTest::newRow("menu by keyboard") << "Alt+Ф Return";
+        QTest::newRow("menu by keyboard") << "Alt+Ф Up Return";
         QTest::newRow("menu letter") << "Alt+Ф В";
-        QTest::newRow("menu from F10") << "F10 Down Return";
+        QTest::newRow("menu from F10") << "F10 Down Up Return";
     }
     void everyWayOutEndsTheProgram()
     {
