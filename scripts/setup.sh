@@ -18,6 +18,7 @@ TEST_PACKAGES=(
     python3 libbenchmark-dev unrtf poppler-utils
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
+    shared-mime-info libglib2.0-bin libxml2-utils
 )
 
 install_packages() {
