@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Основы"));
         MainForm->CategoryButtons1->click(1);
         QCOMPARE(shownText(), QStringLiteral("Второй урок."));
-        QCOMPARE(AboutForm->Label2->text(), QStringLiteral("Разработчик: И. И. Петрова"));
+        QCOMPARE(AboutForm->Label2->text(), QStringLiteral("Разработчик: И.\u00a0И.\u00a0Петрова"));
     }
 
     // The built-in course from a copy of the program's folder, started anywhere else.
