@@ -279,11 +279,13 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         const QPointF at(MainForm->width() / 2, MainForm->height() / 2);
+        // Dropped on the lesson view, which takes no drops itself: the window does.
+        QWidget *target = MainForm->JvRichEdit1->viewport();
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(MainForm, &enter);
+        QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(MainForm, &drop);
+        QApplication::sendEvent(target, &drop);
         QTRY_COMPARE(captions(), kTeachersContents);
         waitOpened();
     }
@@ -307,6 +309,7 @@ private slots:
         const QList<QAction *> actions = MainForm->recentMenu->actions();
         QCOMPARE(actions.size(), 5);
         QCOMPARE(actions[2]->toolTip(), expected[2]);
+        QCOMPARE(actions[2]->text(), QFileInfo(expected[2]).fileName());
         QVERIFY(!actions[2]->isEnabled());
         QVERIFY(actions[1]->isEnabled());
         actions[1]->trigger();

@@ -160,6 +160,7 @@ private slots:
         root.mkpath("course/pictures");
         write(root.filePath("course/1.rtf"), "{\\rtf1 one}");
         write(root.filePath("course/pictures/a.png"), "png");
+        write(root.filePath("course/pictures/рисунок 1.png"), "png");
         write(root.filePath("course/course.toml"), kToml);
         write(root.filePath("secret.txt"), "secret");
         QVERIFY(QFile::link(root.filePath("secret.txt"), root.filePath("course/link.rtf")));
@@ -175,7 +176,8 @@ private slots:
         root.mkdir("out");
         QVERIFY(course::unpackCourse(root.filePath("course.pack"), root.filePath("out")).ok());
         QCOMPARE(tree(root.filePath("out")),
-                 QStringList({"1.rtf", "course.toml", "pictures", "pictures/a.png"}));
+                 QStringList({"1.rtf", "course.toml", "pictures", "pictures/a.png",
+                              "pictures/рисунок 1.png"}));
     }
 
     void packingIntoAMissingFolderFails()
