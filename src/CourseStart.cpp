@@ -121,8 +121,11 @@ void openFolder(const QString &folder, const QString &shown, std::shared_ptr<Unp
                             MainForm);
         return;
     }
+    // A course is remembered once, however it was reached: by its folder or its packed file.
+    const bool lessonsNamed = QFileInfo(place->lessons).fileName() == QLatin1String("files");
+    const QString remembered = packed ? shown : lessonsNamed ? place->root : place->lessons;
     show(*place, load, std::move(packed));
-    remember(shown);
+    remember(remembered);
 }
 
 void openPacked(const QString &file)

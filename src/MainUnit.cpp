@@ -252,12 +252,9 @@ void TMainForm::fillRecentMenu()
     recentMenu->clear();
     const QStringList recent = RecentCourses();
     for (const QString &path : recent) {
-        // A lessons' folder goes by its course's name; "&" in a name is no menu letter.
-        const QFileInfo info(path);
-        const QString name = info.fileName() == QLatin1String("files")
-                                 ? QFileInfo(info.absolutePath()).fileName()
-                                 : info.fileName();
-        QAction *action = recentMenu->addAction(QString(name).replace(u'&', QLatin1String("&&")));
+        // "&" in a name is no menu letter.
+        QAction *action = recentMenu->addAction(
+            QFileInfo(path).fileName().replace(u'&', QLatin1String("&&")));
         action->setToolTip(path);
         action->setEnabled(QFileInfo::exists(path));
         connect(action, &QAction::triggered, this, [path] { OpenCourse(path); },

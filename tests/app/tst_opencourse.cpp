@@ -298,7 +298,7 @@ private slots:
             courses.push_back(std::make_unique<Course>());
             OpenCourse(courses.back()->path());
         }
-        OpenCourse(courses[3]->path());
+        OpenCourse(courses[3]->lessons() + "/course.toml"); // the same course, once
         QStringList expected;
         for (int i : {3, 5, 4, 2, 1})
             expected << QFileInfo(courses[size_t(i)]->path()).absoluteFilePath();
