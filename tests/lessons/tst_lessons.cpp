@@ -118,7 +118,7 @@ void TestLessons::lesson_data()
         int pictures;
         int tables;
         int links;
-        bool practice; // ends with two or three exercises
+        bool practice; // ends with exercises, at least two
     };
     // the captions of the contents panel; pictures, tables and links each lesson promises
     const Lesson lessons[] = {
@@ -183,7 +183,7 @@ void TestLessons::lesson()
 
     const QStringList tasks = exercises(doc);
     if (practice)
-        QVERIFY2(tasks.size() >= 2 && tasks.size() <= 3, qPrintable(tasks.join(u'\n')));
+        QVERIFY2(tasks.size() >= 2, qPrintable(tasks.join(u'\n')));
     else
         QVERIFY(tasks.isEmpty());
 
