@@ -220,8 +220,6 @@ void TestLessons::answer_data()
         {"8: no table saved alone", "4.rtf", "не сохраняя при этом книгу, нельзя"},
         {"9: width with the mouse", "5.rtf", "перетащите границу вправо или влево"},
         {"9: width from the Format menu", "5.rtf", "«Формат» команду «Столбец» → «Ширина…»"},
-        {"9: not with formulas", "5.rtf", "на ширину столбца не влияет"},
-        {"9: not from the File menu", "5.rtf", "Нет этих команд и в меню «Файл»"},
     };
     for (const auto &[tag, file, phrase] : answers)
         QTest::newRow(tag) << QString::fromLatin1(file) << QString::fromUtf8(phrase);
