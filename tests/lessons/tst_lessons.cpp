@@ -80,6 +80,21 @@ QStringList exercises(const QTextDocument &doc)
     return tasks;
 }
 
+// The items of the list under «Изучив этот урок, вы сможете:»: what the lesson promises to teach.
+QStringList goals(const QTextDocument &doc)
+{
+    QStringList items;
+    QTextBlock block = doc.begin();
+    while (block.isValid() && !block.text().endsWith(QStringLiteral("вы сможете:")))
+        block = block.next();
+    // the reader writes a bullet's label into the text, as Word's list text is
+    const QString bullet = QStringLiteral("\u2022\t");
+    for (block = block.next(); block.isValid() && block.text().startsWith(bullet);
+         block = block.next())
+        items.append(block.text());
+    return items;
+}
+
 QImage picture(const QTextDocument &doc, const QTextImageFormat &format)
 {
     const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -182,10 +197,14 @@ void TestLessons::lesson()
     QCOMPARE(tables(doc.rootFrame()), tableCount);
 
     const QStringList tasks = exercises(doc);
-    if (practice)
+    if (practice) {
         QVERIFY2(tasks.size() >= 2, qPrintable(tasks.join(u'\n')));
-    else
+        // a learner practises every skill the lesson promises, not only some of them
+        const QStringList promised = goals(doc);
+        QVERIFY2(tasks.size() >= promised.size(), qPrintable(promised.join(u'\n')));
+    } else {
         QVERIFY(tasks.isEmpty());
+    }
 
     const QList<Link> anchors = links(doc);
     QCOMPARE(anchors.size(), linkCount);
