@@ -58,7 +58,8 @@ TLearnerBox::TLearnerBox(QWidget *owner) : QDialog(owner)
     OkButton->setEnabled(false);
     connect(NameEdit, &QLineEdit::textChanged, this,
             [this] { OkButton->setEnabled(!learner().name.isEmpty()); });
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Fixed at the size it needs in its fonts, before any window exists.
+    setFixedSize(sizeHint());
 }
 
 Learner TLearnerBox::learner() const

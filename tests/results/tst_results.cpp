@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/Tools.h"
 #include "results/Attempt.h"
 #include "results/Delivery.h"
 #include "results/Report.h"
@@ -521,13 +522,13 @@ private slots:
             a.replace(QStringLiteral("FOLDER"), folder.dir.path())
                 .replace(QStringLiteral("CSV"), out.filePath(QStringLiteral("t.csv")))
                 .replace(QStringLiteral("HTML"), out.filePath(QStringLiteral("t.html")));
-        QProcess program;
-        program.start(QStringLiteral(ZELTRAVIN_BINARY_DIR "/bin/zeltravin"),
-                      QStringList{QStringLiteral("--results")} + arguments);
-        QVERIFY(program.waitForFinished());
-        QCOMPARE(program.exitCode(), status);
-        const QString text = QString::fromUtf8(program.readAllStandardOutput());
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        // As the teacher runs it: no display.
+        const fixture::ToolRun run =
+            fixture::runTool(QStringLiteral(ZELTRAVIN_BINARY_DIR "/bin/zeltravin"),
+                             QStringList{QStringLiteral("--results")} + arguments);
+        QCOMPARE(run.exitCode, status);
+        const QString &text = run.out;
+        const QString &errors = run.errors;
         QVERIFY2(text.contains(output), qPrintable(text));
         if (status == 0) {
             // Every damaged file is named, and only those.
