@@ -41,7 +41,7 @@ TLearnerBox::TLearnerBox(QWidget *owner) : QDialog(owner)
     layout->addLayout(form);
     NameEdit = field(QStringLiteral("&Фамилия и имя"), kNameLength, form, this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setMinimumWidth(fontMetrics().averageCharWidth() * 32);
+    NameEdit->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
     GroupEdit = field(QStringLiteral("&Класс"), kGroupLength, form, this);
     GroupEdit->setObjectName(QStringLiteral("GroupEdit"));
 

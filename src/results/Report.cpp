@@ -175,7 +175,8 @@ const char kStyle[] = R"(
 body { font-family: "Liberation Sans", Arial, sans-serif; font-size: 11pt; margin: 1.5em; }
 h1 { font-size: 16pt; margin: 0 0 .3em; }
 h2 { font-size: 13pt; margin: 1.2em 0 .4em; }
-svg text { font-family: inherit; font-size: 12px; }
+svg text { font-family: inherit; font-size: 13px; }
+p.note { color: #555; font-size: 10pt; }
 table { border-collapse: collapse; }
 th, td { border: 1px solid #999; padding: 2px 6px; text-align: left; }
 td.n { text-align: right; }
@@ -297,7 +298,9 @@ QByteArray html(const Table &table)
     page += QStringLiteral("Попыток: %1.</p>\n").arg(table.rows.size());
 
     if (!table.questions.empty()) {
-        page += QStringLiteral("<h2>Вопросы: доля заработанных баллов</h2>\n");
+        page += QStringLiteral("<h2>Вопросы: доля заработанных баллов</h2>\n<p "
+                               "class=\"note\">Красным — вопросы, за которые класс получил меньше "
+                               "половины баллов, оранжевым — меньше трёх четвертей.</p>\n");
         const bool several = severalCourses(table);
         for (auto begin = table.questions.begin(); begin != table.questions.end();) {
             const auto end = std::find_if(begin, table.questions.end(), [&](const QuestionShare &q) {
