@@ -29,7 +29,10 @@ void makeAttempts(const QString &folder)
         a.finished = a.started.addSecs(900);
         for (int q = 1; q <= kQuestions; ++q) {
             const double points = (i * 7 + q * 3) % 5 ? 1 : 0;
-            a.questions.push_back({q, QStringLiteral("Вопрос о листах книги %1").arg(q), points, 1,
+            a.questions.push_back({q,
+                                   QStringLiteral("Вопрос о листах книги %1").arg(q),
+                                   points,
+                                   1,
                                    {QStringLiteral("Несколько рабочих листов, образующих книгу")}});
             a.points += points;
             a.possible += 1;

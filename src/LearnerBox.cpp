@@ -34,7 +34,8 @@ TLearnerBox::TLearnerBox(QWidget *owner) : QDialog(owner)
     if (owner)
         setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("Результат теста получит учитель. Назовите себя:"), this);
+    auto *intro =
+        new QLabel(QStringLiteral("Результат теста получит учитель. Назовите себя:"), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto *form = new QFormLayout;

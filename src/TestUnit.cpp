@@ -807,15 +807,23 @@ void TTestForm::saveAttempt(const Points &points)
 {
     if (m_resultsFolder.isEmpty() || m_asked.empty() || m_learner.isEmpty())
         return;
-    results::Attempt attempt{m_courseTitle, m_learner, m_group, m_started,
-                             QDateTime::currentDateTime(), double(points.scored),
-                             double(points.possible), {}, {}};
+    results::Attempt attempt;
+    attempt.course = m_courseTitle;
+    attempt.learner = m_learner;
+    attempt.group = m_group;
+    attempt.started = m_started;
+    attempt.finished = QDateTime::currentDateTime();
+    attempt.points = points.scored;
+    attempt.possible = points.possible;
     for (size_t i = 0; i < m_asked.size(); ++i) {
         const Asked &asked = m_asked[i];
         const course::Question &q = asked.question;
         const course::Response response = responseOf(asked);
-        results::AnsweredQuestion answered{int(i) + 1, q.title, double(course::score(q, response)),
-                                           double(q.points()), {}};
+        results::AnsweredQuestion answered;
+        answered.number = int(i) + 1;
+        answered.title = q.title;
+        answered.points = course::score(q, response);
+        answered.possible = q.points();
         // Without a title of its own a question is known by the start of its text.
         if (answered.title.isEmpty())
             answered.title = asked.spoken.section(QStringLiteral(". "), 1).left(80);

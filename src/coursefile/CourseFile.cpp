@@ -161,8 +161,9 @@ private:
             return {};
         }
         const QString path = QString(written).replace(u'\\', u'/');
-        return QDir::isAbsolutePath(path) ? path
-                                          : QDir::cleanPath(m_folder + QStringLiteral("/../") + path);
+        return QDir::isAbsolutePath(path)
+                   ? path
+                   : QDir::cleanPath(m_folder + QStringLiteral("/../") + path);
     }
 
     void readLessons(const toml::node &node)

@@ -40,8 +40,7 @@ bool writeWhole(const QString &folder, const QString &name, const QByteArray &by
 }
 
 // Writes under a new name that no file of the folder has.
-bool writeNew(const QString &folder, const Attempt &attempt, const QByteArray &bytes,
-              QString *name)
+bool writeNew(const QString &folder, const Attempt &attempt, const QByteArray &bytes, QString *name)
 {
     for (int tries = 0; tries < 3; ++tries) {
         *name = attemptFileName(attempt);

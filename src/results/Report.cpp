@@ -16,8 +16,8 @@ struct Column
 
 // The table's columns, in every form alike.
 const Column kColumns[] = {
-    {u"Дата", false},  {u"Ученик", false}, {u"Класс", false}, {u"Курс", false},
-    {u"Баллы", true},  {u"Из", true},      {u"Оценка", false},
+    {u"Дата", false}, {u"Ученик", false}, {u"Класс", false},  {u"Курс", false},
+    {u"Баллы", true}, {u"Из", true},      {u"Оценка", false},
 };
 
 QString dateOf(const Row &row)
@@ -28,7 +28,7 @@ QString dateOf(const Row &row)
 
 QStringList cellsOf(const Row &row)
 {
-    return {dateOf(row), row.learner,       row.group,          row.course,
+    return {dateOf(row),         row.learner,           row.group, row.course,
             decimal(row.points), decimal(row.possible), row.mark};
 }
 
@@ -45,8 +45,9 @@ QString questionName(const QuestionShare &q)
 
 bool severalCourses(const Table &table)
 {
-    return std::any_of(table.questions.begin(), table.questions.end(),
-                       [&](const QuestionShare &q) { return q.course != table.questions[0].course; });
+    return std::any_of(table.questions.begin(), table.questions.end(), [&](const QuestionShare &q) {
+        return q.course != table.questions[0].course;
+    });
 }
 
 // Learners' names and files' names could carry terminal control sequences.
@@ -62,11 +63,9 @@ QString printable(QString text)
 // being read as a formula when it starts like one.
 QString csvField(QString text, bool isNumber)
 {
-    if (!isNumber && !text.isEmpty() &&
-        QStringView(u"=+-@\t\r").contains(text.front()))
+    if (!isNumber && !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
         text.prepend(u'\'');
-    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') ||
-        text.contains(u'\r'))
+    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
         text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return text;
 }
@@ -132,7 +131,8 @@ std::vector<std::pair<QString, int>> spread(const Table &table)
         return out;
     }
     for (int band = 0; band < 5; ++band)
-        out.emplace_back(QStringLiteral("%1–%2 %").arg(band * 20).arg(band * 20 + (band < 4 ? 19 : 20)), 0);
+        out.emplace_back(
+            QStringLiteral("%1–%2 %").arg(band * 20).arg(band * 20 + (band < 4 ? 19 : 20)), 0);
     for (const Row &r : table.rows) {
         const double share = r.possible > 0 ? r.points / r.possible : 0;
         ++out[std::clamp(int(share * 5), 0, 4)].second;
@@ -154,18 +154,19 @@ QString spreadChart(const std::vector<std::pair<QString, int>> &counts)
     int x = 0;
     for (const auto &[label, count] : counts) {
         const int h = int(std::lround(double(count) * barHeight / most));
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#1e6ac8\"/>"
-                              "<text x=\"%5\" y=\"%6\" text-anchor=\"middle\">%7</text>"
-                              "<text x=\"%5\" y=\"%8\" text-anchor=\"middle\">%9</text>\n")
-                   .arg(x + 10)
-                   .arg(barHeight + 20 - h)
-                   .arg(columnWidth - 20)
-                   .arg(h)
-                   .arg(x + columnWidth / 2)
-                   .arg(barHeight + 16 - h)
-                   .arg(count)
-                   .arg(barHeight + 38)
-                   .arg(esc(label));
+        svg +=
+            QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#1e6ac8\"/>"
+                           "<text x=\"%5\" y=\"%6\" text-anchor=\"middle\">%7</text>"
+                           "<text x=\"%5\" y=\"%8\" text-anchor=\"middle\">%9</text>\n")
+                .arg(x + 10)
+                .arg(barHeight + 20 - h)
+                .arg(columnWidth - 20)
+                .arg(h)
+                .arg(x + columnWidth / 2)
+                .arg(barHeight + 16 - h)
+                .arg(count)
+                .arg(barHeight + 38)
+                .arg(esc(label));
         x += columnWidth;
     }
     return svg + QStringLiteral("</svg>\n");
@@ -239,7 +240,8 @@ QStringList terminalLines(const Table &table)
         QString text;
         for (size_t i = 0; i < widths.size(); ++i) {
             const int width = int(widths[i]);
-            text += (kColumns[i].number ? line[i].rightJustified(width) : line[i].leftJustified(width)) +
+            text += (kColumns[i].number ? line[i].rightJustified(width)
+                                        : line[i].leftJustified(width)) +
                     QStringLiteral("  ");
         }
         out << text.trimmed();
@@ -303,9 +305,9 @@ QByteArray html(const Table &table)
                                "половины баллов, оранжевым — меньше трёх четвертей.</p>\n");
         const bool several = severalCourses(table);
         for (auto begin = table.questions.begin(); begin != table.questions.end();) {
-            const auto end = std::find_if(begin, table.questions.end(), [&](const QuestionShare &q) {
-                return q.course != begin->course;
-            });
+            const auto end =
+                std::find_if(begin, table.questions.end(),
+                             [&](const QuestionShare &q) { return q.course != begin->course; });
             std::vector<const QuestionShare *> questions;
             for (auto q = begin; q != end; ++q)
                 questions.push_back(&*q);
@@ -319,7 +321,8 @@ QByteArray html(const Table &table)
         page += QStringLiteral("<h2>Распределение результатов</h2>\n") + spreadChart(spread(table));
         page += QStringLiteral("<h2>Попытки</h2>\n<table>\n<thead><tr>");
         for (const Column &c : kColumns)
-            page += QStringLiteral("<th>") + QString::fromUtf16(c.caption) + QStringLiteral("</th>");
+            page +=
+                QStringLiteral("<th>") + QString::fromUtf16(c.caption) + QStringLiteral("</th>");
         page += QStringLiteral("</tr></thead>\n<tbody>\n");
         for (const Row &row : table.rows) {
             const QStringList cells = cellsOf(row);
@@ -356,9 +359,10 @@ int runResults(const QStringList &arguments)
                                      "[--html ФАЙЛ]"));
         return 1;
     }
-    const std::optional<Table> table = readFolder(folder, [](const QString &file, const QString &why) {
-        print(stderr, QStringLiteral("%1: пропущен: %2").arg(printable(file), why));
-    });
+    const std::optional<Table> table =
+        readFolder(folder, [](const QString &file, const QString &why) {
+            print(stderr, QStringLiteral("%1: пропущен: %2").arg(printable(file), why));
+        });
     if (!table) {
         print(stderr, QStringLiteral("%1: папка не читается").arg(printable(folder)));
         return 1;

@@ -17,7 +17,7 @@ constexpr qint64 kMaxAttemptSize = 4 * 1024 * 1024;
 Row rowOf(Attempt &&a)
 {
     Row row{a.finished, std::move(a.learner), std::move(a.group), std::move(a.course),
-            a.points,   a.possible,          std::move(a.mark),  {}};
+            a.points,   a.possible,           std::move(a.mark),  {}};
     for (const AnsweredQuestion &q : a.questions)
         row.questionPoints[q.number] = q.points;
     return row;

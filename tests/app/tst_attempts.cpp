@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 #include "results/Attempt.h"
@@ -22,21 +23,7 @@
 
 namespace {
 using fixture::CourseFolder;
-
-struct Windows
-{
-    TMainForm main;
-    TTestForm test;
-    TAboutForm about;
-
-    Windows()
-    {
-        MainForm = &main;
-        TestForm = &test;
-        AboutForm = &about;
-    }
-    ~Windows() { MainForm = nullptr, TestForm = nullptr, AboutForm = nullptr; }
-};
+using fixture::Windows;
 
 // Answers every message box with Yes and the name box with a learner, noting what was asked.
 struct Boxes
@@ -110,14 +97,16 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("learner"); // as given back: name, then class
-        QTest::newRow("name and class") << "  Иванов   Иван " << "8В" << int(Qt::Key_Return)
-                                        << true << "Иванов Иван|8В";
-        QTest::newRow("name alone") << "Петрова Анна" << "" << int(Qt::Key_Enter) << true
-                                    << "Петрова Анна|";
-        QTest::newRow("no name") << "" << "8В" << int(Qt::Key_Return) << false << "";
-        QTest::newRow("spaces for a name") << "   " << "" << int(Qt::Key_Return) << false << "";
-        QTest::newRow("back to the contents") << "Иванов" << "" << int(Qt::Key_Escape) << false
-                                              << "";
+        QTest::newRow("name and class") << "  Иванов   Иван "
+                                        << "8В" << int(Qt::Key_Return) << true << "Иванов Иван|8В";
+        QTest::newRow("name alone") << "Петрова Анна"
+                                    << "" << int(Qt::Key_Enter) << true << "Петрова Анна|";
+        QTest::newRow("no name") << ""
+                                 << "8В" << int(Qt::Key_Return) << false << "";
+        QTest::newRow("spaces for a name") << "   "
+                                           << "" << int(Qt::Key_Return) << false << "";
+        QTest::newRow("back to the contents") << "Иванов"
+                                              << "" << int(Qt::Key_Escape) << false << "";
         QTest::newRow("a name too long") << QString(150, u'я') << "" << int(Qt::Key_Return) << true
                                          << QString(TLearnerBox::kNameLength, u'я') + u'|';
     }
@@ -163,8 +152,8 @@ private slots:
 
     void attemptReachesTheResultsFolder()
     {
-        CourseFolder folder({{"course.toml", courseWith("results = \"journal/8в\"\n")},
-                             {"test.gift", kTest}});
+        CourseFolder folder(
+            {{"course.toml", courseWith("results = \"journal/8в\"\n")}, {"test.gift", kTest}});
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
@@ -201,8 +190,8 @@ private slots:
 
     void backFromTheNameBoxOpensNoTest()
     {
-        CourseFolder folder({{"course.toml", courseWith("results = \"journal\"\n")},
-                             {"test.gift", kTest}});
+        CourseFolder folder(
+            {{"course.toml", courseWith("results = \"journal\"\n")}, {"test.gift", kTest}});
         Windows windows;
         Boxes boxes;
         setLearnerBoxHandler([](QWidget *) { return std::nullopt; });
@@ -220,8 +209,8 @@ private slots:
     // An attempt made while the folder cannot be written waits here and goes at the next start.
     void attemptKeptUntilTheFolderIsBack()
     {
-        CourseFolder folder({{"course.toml", courseWith("results = \"share/8в\"\n")},
-                             {"test.gift", kTest}});
+        CourseFolder folder(
+            {{"course.toml", courseWith("results = \"share/8в\"\n")}, {"test.gift", kTest}});
         fixture::writeFile(QStringLiteral("share"), "the share is away");
         {
             Windows windows;
@@ -233,7 +222,8 @@ private slots:
             QCOMPARE(boxes.texts[2],
                      QStringLiteral("Результат сохранён на этом компьютере и будет передан "
                                     "учителю, когда папка станет доступна"));
-            QVERIFY(windows.test.Label10->text().startsWith(QStringLiteral("Количество баллов: 1")));
+            QVERIFY(
+                windows.test.Label10->text().startsWith(QStringLiteral("Количество баллов: 1")));
             QCOMPARE(files(results::keepingFolder()).size(), 1);
         }
         QFile::remove(QStringLiteral("share"));

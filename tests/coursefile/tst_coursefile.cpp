@@ -154,10 +154,9 @@ private slots:
         QTest::newRow("relative, backslashes") << QByteArray("'journal\\8v'") << "journal/8v";
         QTest::newRow("up from the course") << QByteArray("\"../journal\"") << "../journal";
         QTest::newRow("absolute") << QByteArray("\"/srv/journal\"") << "/srv/journal";
-        QTest::newRow("share") << QByteArray("\"//server/journal/8v\"")
-                               << "//server/journal/8v";
-        QTest::newRow("share, backslashes") << QByteArray("'\\\\server\\journal'")
-                                            << "//server/journal";
+        QTest::newRow("share") << QByteArray("\"//server/journal/8v\"") << "//server/journal/8v";
+        QTest::newRow("share, backslashes")
+            << QByteArray("'\\\\server\\journal'") << "//server/journal";
         QTest::newRow("Cyrillic") << QByteArray("\"Журнал/8В\"") << "Журнал/8В";
         QTest::newRow("empty") << QByteArray("\"\"") << "";
         QTest::newRow("spaces only") << QByteArray("\"   \"") << "";
@@ -172,13 +171,14 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, folder);
-        const CourseLoad load = parseCourse("results = " + value + "\n" + oneLesson("a.rtf"),
-                                           QStringLiteral("files"));
+        const CourseLoad load =
+            parseCourse("results = " + value + "\n" + oneLesson("a.rtf"), QStringLiteral("files"));
         QCOMPARE(load.course.results, folder);
         QCOMPARE(load.usable(), !folder.isEmpty());
         if (folder.isEmpty())
-            QVERIFY2(formatted(load.problems).value(0).startsWith(QStringLiteral(
-                         "files/course.toml:1: ")),
+            QVERIFY2(formatted(load.problems)
+                         .value(0)
+                         .startsWith(QStringLiteral("files/course.toml:1: ")),
                      qPrintable(formatted(load.problems).join(u'\n')));
     }
 

@@ -33,7 +33,10 @@ Attempt attempt(const QString &learner, const QDateTime &finished = kWhen, doubl
     a.possible = 3;
     a.questions = {
         {1, QStringLiteral("Столица"), 1, 1, {QStringLiteral("Москва")}},
-        {2, QStringLiteral("Выбор"), points - 1, 2,
+        {2,
+         QStringLiteral("Выбор"),
+         points - 1,
+         2,
          {QStringLiteral("первый"), QStringLiteral("третий")}},
     };
     return a;
@@ -85,6 +88,36 @@ struct ClassFolder
     }
 };
 
+// A results folder on a share that is away, a file standing where it should be, and the
+// keeping folder, made beside it unless given.
+struct AwayShare
+{
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("share/8в"));
+    QString keeping;
+
+    explicit AwayShare(const QString &keepingFolder = {})
+        : keeping(keepingFolder.isEmpty() ? dir.filePath(QStringLiteral("keep")) : keepingFolder)
+    {
+        fixture::writeFile(dir.filePath(QStringLiteral("share")), "away");
+    }
+
+    // Saves the attempt, which only the keeping folder takes; the name it is kept under,
+    // empty when it was not kept.
+    QString keep(const Attempt &a) const
+    {
+        const QStringList before = files(keeping);
+        if (saveAttempt(a, folder, keeping) != Saved::Kept)
+            return {};
+        for (const QString &name : files(keeping))
+            if (!before.contains(name))
+                return name;
+        return {};
+    }
+
+    void comeBack() const { QFile::remove(dir.filePath(QStringLiteral("share"))); }
+};
+
 // What the keeping folder should hold once every attempt is delivered: nothing.
 void verifyEmpty(const QString &keeping)
 {
@@ -102,28 +135,43 @@ private slots:
     {
         QTest::addColumn<QString>("learner");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("plain") << "Иванов Иван" << "Иванов_Иван";
-        QTest::newRow("up") << "../x" << "x";
-        QTest::newRow("dots only") << ".." << "без_имени";
-        QTest::newRow("device") << "con" << "con_";
-        QTest::newRow("device in capitals") << "NUL" << "NUL_";
-        QTest::newRow("numbered device") << "com1" << "com1_";
-        QTest::newRow("device with a dot") << "lpt1." << "lpt1_";
-        QTest::newRow("not a device") << "console" << "console";
-        QTest::newRow("slash") << "a/b" << "a_b";
-        QTest::newRow("backslash") << "a\\b" << "a_b";
-        QTest::newRow("drive") << "C:\\Windows" << "C_Windows";
+        QTest::newRow("plain") << "Иванов Иван"
+                               << "Иванов_Иван";
+        QTest::newRow("up") << "../x"
+                            << "x";
+        QTest::newRow("dots only") << ".."
+                                   << "без_имени";
+        QTest::newRow("device") << "con"
+                                << "con_";
+        QTest::newRow("device in capitals") << "NUL"
+                                            << "NUL_";
+        QTest::newRow("numbered device") << "com1"
+                                         << "com1_";
+        QTest::newRow("device with a dot") << "lpt1."
+                                           << "lpt1_";
+        QTest::newRow("not a device") << "console"
+                                      << "console";
+        QTest::newRow("slash") << "a/b"
+                               << "a_b";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "a_b";
+        QTest::newRow("drive") << "C:\\Windows"
+                               << "C_Windows";
         QTest::newRow("control characters")
             << QStringLiteral("Анна\x01\x1f\nПетрова\t") << "Анна_Петрова";
-        QTest::newRow("forbidden on Windows") << "a<b>c:d\"e|f?g*h" << "a_b_c_d_e_f_g_h";
+        QTest::newRow("forbidden on Windows") << "a<b>c:d\"e|f?g*h"
+                                              << "a_b_c_d_e_f_g_h";
         QTest::newRow("300 characters") << QString(300, u'я') << QString(kSafeNameLength, u'я');
         QTest::newRow("long, cut at a gap")
-            << QString(kSafeNameLength - 1, u'я') + QStringLiteral(" б") << QString(kSafeNameLength - 1, u'я');
-        QTest::newRow("only spaces") << "     " << "без_имени";
-        QTest::newRow("empty") << "" << "без_имени";
-        QTest::newRow("outside the basic plane")
-            << QStringLiteral("Ан\U0001F600на") << "Ан_на";
-        QTest::newRow("hyphen kept") << "Римский-Корсаков" << "Римский-Корсаков";
+            << QString(kSafeNameLength - 1, u'я') + QStringLiteral(" б")
+            << QString(kSafeNameLength - 1, u'я');
+        QTest::newRow("only spaces") << "     "
+                                     << "без_имени";
+        QTest::newRow("empty") << ""
+                               << "без_имени";
+        QTest::newRow("outside the basic plane") << QStringLiteral("Ан\U0001F600на") << "Ан_на";
+        QTest::newRow("hyphen kept") << "Римский-Корсаков"
+                                     << "Римский-Корсаков";
     }
     void safeNameOfHostileNames()
     {
@@ -228,96 +276,73 @@ private slots:
     // A file where the folder should be, or a share that is away: the attempt is kept.
     void keepsWhatTheFolderDoesNotTake()
     {
-        QTemporaryDir dir;
-        fixture::writeFile(dir.filePath(QStringLiteral("share")), "not a folder");
-        const QString folder = dir.filePath(QStringLiteral("share/8в"));
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
-        QCOMPARE(saveAttempt(attempt(QStringLiteral("Иванов")), folder, keeping), Saved::Kept);
-        QCOMPARE(files(keeping).size(), 1);
-        QCOMPARE(read(dir.filePath(QStringLiteral("share"))), QByteArray("not a folder"));
+        AwayShare share;
+        QVERIFY(!share.keep(attempt(QStringLiteral("Иванов"))).isEmpty());
+        QCOMPARE(read(share.dir.filePath(QStringLiteral("share"))), QByteArray("away"));
         // Nothing delivers while the folder stays away, and nothing is lost trying.
-        QCOMPARE(deliverKept(keeping), 0);
-        QCOMPARE(files(keeping).size(), 1);
+        QCOMPARE(deliverKept(share.keeping), 0);
+        QCOMPARE(files(share.keeping).size(), 1);
 
-        fixture::writeFile(dir.filePath(QStringLiteral("keep2")), "in the way");
-        QCOMPARE(saveAttempt(attempt(QStringLiteral("Иванов")), folder,
-                             dir.filePath(QStringLiteral("keep2"))),
+        fixture::writeFile(share.dir.filePath(QStringLiteral("keep2")), "in the way");
+        QCOMPARE(saveAttempt(attempt(QStringLiteral("Иванов")), share.folder,
+                             share.dir.filePath(QStringLiteral("keep2"))),
                  Saved::Lost);
     }
 
     void deliversToAFolderThatAppearsLater()
     {
-        QTemporaryDir dir;
-        fixture::writeFile(dir.filePath(QStringLiteral("share")), "away");
-        const QString folder = dir.filePath(QStringLiteral("share/8в"));
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
+        AwayShare share;
         const Attempt a = attempt(QStringLiteral("Иванов"));
-        QCOMPARE(saveAttempt(a, folder, keeping), Saved::Kept);
-        const QString kept = files(keeping).value(0);
-
-        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("share"))));
-        QCOMPARE(deliverKept(keeping), 1);
-        QCOMPARE(files(folder), QStringList{kept});
-        QCOMPARE(read(QDir(folder).filePath(kept)), toJson(a));
-        verifyEmpty(keeping);
-        QCOMPARE(deliverKept(keeping), 0);
-        QCOMPARE(files(folder).size(), 1);
+        const QString kept = share.keep(a);
+        share.comeBack();
+        QCOMPARE(deliverKept(share.keeping), 1);
+        QCOMPARE(files(share.folder), QStringList{kept});
+        QCOMPARE(read(QDir(share.folder).filePath(kept)), toJson(a));
+        verifyEmpty(share.keeping);
+        QCOMPARE(deliverKept(share.keeping), 0);
+        QCOMPARE(files(share.folder).size(), 1);
     }
 
     // Kept attempts for two folders, only one of which is back: each goes once it can.
     void deliversWhateverTheOrderOfFailures()
     {
-        QTemporaryDir dir;
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
-        fixture::writeFile(dir.filePath(QStringLiteral("a")), "away");
-        fixture::writeFile(dir.filePath(QStringLiteral("b")), "away");
-        QCOMPARE(saveAttempt(attempt(QStringLiteral("Первый")), dir.filePath(QStringLiteral("a/j")),
-                             keeping),
-                 Saved::Kept);
-        QCOMPARE(saveAttempt(attempt(QStringLiteral("Второй")), dir.filePath(QStringLiteral("b/j")),
-                             keeping),
-                 Saved::Kept);
-        QFile::remove(dir.filePath(QStringLiteral("b")));
-        QCOMPARE(deliverKept(keeping), 1);
-        QCOMPARE(files(dir.filePath(QStringLiteral("b/j"))).size(), 1);
-        QCOMPARE(files(keeping).size(), 1);
-        QFile::remove(dir.filePath(QStringLiteral("a")));
-        QCOMPARE(deliverKept(keeping), 1);
-        QCOMPARE(files(dir.filePath(QStringLiteral("a/j"))).size(), 1);
-        QCOMPARE(files(dir.filePath(QStringLiteral("b/j"))).size(), 1);
-        verifyEmpty(keeping);
+        AwayShare first;
+        AwayShare second(first.keeping);
+        QVERIFY(!first.keep(attempt(QStringLiteral("Первый"))).isEmpty());
+        QVERIFY(!second.keep(attempt(QStringLiteral("Второй"))).isEmpty());
+        second.comeBack();
+        QCOMPARE(deliverKept(first.keeping), 1);
+        QCOMPARE(files(second.folder).size(), 1);
+        QCOMPARE(files(first.keeping).size(), 1);
+        first.comeBack();
+        QCOMPARE(deliverKept(first.keeping), 1);
+        QCOMPARE(files(first.folder).size(), 1);
+        QCOMPARE(files(second.folder).size(), 1);
+        verifyEmpty(first.keeping);
     }
 
     // A delivery cut short after the copy, before the kept file was removed: the next one
     // removes it without a second copy.
     void deliveryCutShortAfterTheCopy()
     {
-        QTemporaryDir dir;
-        fixture::writeFile(dir.filePath(QStringLiteral("share")), "away");
-        const QString folder = dir.filePath(QStringLiteral("share/8в"));
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
+        AwayShare share;
         const Attempt a = attempt(QStringLiteral("Иванов"));
-        QCOMPARE(saveAttempt(a, folder, keeping), Saved::Kept);
-        const QString kept = files(keeping).value(0);
-        QFile::remove(dir.filePath(QStringLiteral("share")));
-        put(folder, attempt(QStringLiteral("Другой")));
-        fixture::writeFile(QDir(folder).filePath(kept), toJson(a));
+        const QString kept = share.keep(a);
+        share.comeBack();
+        put(share.folder, attempt(QStringLiteral("Другой")));
+        fixture::writeFile(QDir(share.folder).filePath(kept), toJson(a));
 
-        QCOMPARE(deliverKept(keeping), 1);
-        QCOMPARE(files(folder).size(), 2);
-        verifyEmpty(keeping);
+        QCOMPARE(deliverKept(share.keeping), 1);
+        QCOMPARE(files(share.folder).size(), 2);
+        verifyEmpty(share.keeping);
     }
 
     // A delivery whose process died while it held the lock: the next start takes it over.
     void deliveryCutShortByADeadProcess()
     {
-        QTemporaryDir dir;
-        fixture::writeFile(dir.filePath(QStringLiteral("share")), "away");
-        const QString folder = dir.filePath(QStringLiteral("share/8в"));
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
-        QCOMPARE(saveAttempt(attempt(QStringLiteral("Иванов")), folder, keeping), Saved::Kept);
-        const QString kept = files(keeping).value(0);
-        QFile::remove(dir.filePath(QStringLiteral("share")));
+        AwayShare share;
+        const QString kept = share.keep(attempt(QStringLiteral("Иванов")));
+        share.comeBack();
 
         QProcess gone;
         gone.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -325,42 +350,38 @@ private slots:
         const qint64 pid = gone.processId();
         gone.kill();
         QVERIFY(gone.waitForFinished());
-        const QByteArray lock = QByteArray::number(pid) + "\nzeltravin\n" +
-                                QSysInfo::machineHostName().toUtf8() + "\n";
-        fixture::writeFile(QDir(keeping).filePath(kept + QStringLiteral(".lock")), lock);
+        const QByteArray lock =
+            QByteArray::number(pid) + "\nzeltravin\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        fixture::writeFile(QDir(share.keeping).filePath(kept + QStringLiteral(".lock")), lock);
 
-        QCOMPARE(deliverKept(keeping), 1);
-        QCOMPARE(files(folder), QStringList{kept});
-        verifyEmpty(keeping);
+        QCOMPARE(deliverKept(share.keeping), 1);
+        QCOMPARE(files(share.folder), QStringList{kept});
+        verifyEmpty(share.keeping);
     }
 
     // Two starts at once (or a start and an attempt): each attempt arrives exactly once.
     void deliveriesAtOnceDeliverEachAttemptOnce()
     {
-        QTemporaryDir dir;
-        fixture::writeFile(dir.filePath(QStringLiteral("share")), "away");
-        const QString folder = dir.filePath(QStringLiteral("share/8в"));
-        const QString keeping = dir.filePath(QStringLiteral("keep"));
+        AwayShare share;
         const int count = 40;
         for (int i = 0; i < count; ++i)
-            QCOMPARE(saveAttempt(attempt(QStringLiteral("Ученик %1").arg(i)), folder, keeping),
-                     Saved::Kept);
-        QFile::remove(dir.filePath(QStringLiteral("share")));
+            QVERIFY(!share.keep(attempt(QStringLiteral("Ученик %1").arg(i))).isEmpty());
+        share.comeBack();
 
         std::atomic<int> delivered = 0;
         std::vector<std::thread> starts;
         for (int t = 0; t < 4; ++t)
-            starts.emplace_back([&] { delivered += deliverKept(keeping); });
+            starts.emplace_back([&] { delivered += deliverKept(share.keeping); });
         for (std::thread &t : starts)
             t.join();
         QCOMPARE(delivered.load(), count);
         QStringList learners;
-        for (const QString &name : files(folder))
-            learners << fromJson(read(QDir(folder).filePath(name)))->learner;
+        for (const QString &name : files(share.folder))
+            learners << fromJson(read(QDir(share.folder).filePath(name)))->learner;
         learners.sort();
         QCOMPARE(learners.size(), count);
         QCOMPARE(learners.removeDuplicates(), 0);
-        verifyEmpty(keeping);
+        verifyEmpty(share.keeping);
     }
 
     void keepingFolderIsTheUsersData()
@@ -463,8 +484,9 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("Дата;Ученик;Класс;Курс;Баллы;Из;Оценка;В1;В2"));
         QCOMPARE(lines[1], QStringLiteral("15.05.2026 10:42;Петрова Анна;8В;Основы;3;3;5;1;2"));
         // A name that reads as a formula is kept as text, quoted for its quotes.
-        QCOMPARE(lines[2],
-                 QStringLiteral("14.05.2026 10:42;\"'=HYPERLINK(\"\"x\"\")\";8В;Основы;1,5;3;;1;0,5"));
+        QCOMPARE(
+            lines[2],
+            QStringLiteral("14.05.2026 10:42;\"'=HYPERLINK(\"\"x\"\")\";8В;Основы;1,5;3;;1;0,5"));
         QCOMPARE(lines[3],
                  QStringLiteral("14.05.2026 09:42;\"Сидоров; \"\"Сид\"\"\";8В;Основы;1;3;;1;0"));
         QCOMPARE(lines[4], QString());
@@ -497,19 +519,20 @@ private slots:
 
     void commandLine_data()
     {
-        QTest::addColumn<QStringList>("arguments"); // after --results; FOLDER, CSV and HTML stand in
+        QTest::addColumn<QStringList>(
+            "arguments"); // after --results; FOLDER, CSV and HTML stand in
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
         QTest::newRow("table") << QStringList{"FOLDER"} << 0 << "Петрова Анна";
-        QTest::newRow("csv and html") << QStringList{"FOLDER", "--csv", "CSV", "--html", "HTML"}
-                                      << 0 << "Иванов Иван";
+        QTest::newRow("csv and html")
+            << QStringList{"FOLDER", "--csv", "CSV", "--html", "HTML"} << 0 << "Иванов Иван";
         QTest::newRow("options first") << QStringList{"--csv", "CSV", "FOLDER"} << 0 << "Основы";
         QTest::newRow("no folder") << QStringList{} << 1 << "";
         QTest::newRow("missing folder") << QStringList{"FOLDER/nowhere"} << 1 << "";
         QTest::newRow("option without file") << QStringList{"FOLDER", "--csv"} << 1 << "";
         QTest::newRow("unknown option") << QStringList{"FOLDER", "--pdf", "x"} << 1 << "";
-        QTest::newRow("file not written") << QStringList{"FOLDER", "--csv", "FOLDER/old"} << 1
-                                          << "Петрова Анна";
+        QTest::newRow("file not written")
+            << QStringList{"FOLDER", "--csv", "FOLDER/old"} << 1 << "Петрова Анна";
     }
     void commandLine()
     {
@@ -533,7 +556,8 @@ private slots:
         if (status == 0) {
             // Every damaged file is named, and only those.
             for (const QString &name : folder.damaged)
-                QVERIFY2(errors.contains(name + QStringLiteral(": пропущен: ")), qPrintable(errors));
+                QVERIFY2(errors.contains(name + QStringLiteral(": пропущен: ")),
+                         qPrintable(errors));
             QCOMPARE(errors.count(u'\n'), folder.damaged.size());
         }
         for (const QString &a : arguments)
