@@ -22,17 +22,16 @@ bool isNumber(const QJsonValue &value)
 std::optional<AnsweredQuestion> questionFromJson(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
-    if (!isNumber(o[u"number"]) || !isNumber(o[u"points"]) || !isNumber(o[u"possible"]))
+    const QJsonValue number = o[u"number"], points = o[u"points"], possible = o[u"possible"];
+    if (!isNumber(number) || !isNumber(points) || !isNumber(possible) || number.toInt() < 1 ||
+        possible.toDouble() < 0)
         return std::nullopt;
-    AnsweredQuestion q;
-    q.number = o[u"number"].toInt();
-    q.title = o[u"title"].toString();
-    q.points = o[u"points"].toDouble();
-    q.possible = o[u"possible"].toDouble();
-    for (const QJsonValue &answer : o[u"answers"].toArray())
+    AnsweredQuestion q{number.toInt(), o[u"title"].toString(), points.toDouble(),
+                       possible.toDouble(), {}};
+    const QJsonArray answers = o[u"answers"].toArray();
+    q.answers.reserve(answers.size());
+    for (const QJsonValue &answer : answers)
         q.answers << answer.toString();
-    if (q.number < 1 || q.possible < 0)
-        return std::nullopt;
     return q;
 }
 
@@ -95,19 +94,22 @@ std::optional<Attempt> fromJson(const QByteArray &bytes, QString *why)
         return refuse(QStringLiteral("не файл попытки"));
     if (!isNumber(o[u"version"]) || o[u"version"].toInt() > kFormatVersion)
         return refuse(QStringLiteral("попытка записана более новой версией программы"));
+    const QJsonValue points = o[u"points"], possible = o[u"possible"];
     Attempt a;
     a.course = o[u"course"].toString();
     a.learner = o[u"learner"].toString();
     a.group = o[u"class"].toString();
     a.started = QDateTime::fromString(o[u"started"].toString(), Qt::ISODate);
     a.finished = QDateTime::fromString(o[u"finished"].toString(), Qt::ISODate);
-    a.points = o[u"points"].toDouble();
-    a.possible = o[u"possible"].toDouble();
+    a.points = points.toDouble();
+    a.possible = possible.toDouble();
     a.mark = o[u"mark"].toString();
-    if (a.learner.isEmpty() || !a.finished.isValid() || !isNumber(o[u"points"]) ||
-        !isNumber(o[u"possible"]) || a.possible < 0)
+    if (a.learner.isEmpty() || !a.finished.isValid() || !isNumber(points) || !isNumber(possible) ||
+        a.possible < 0)
         return refuse(QStringLiteral("файл попытки повреждён"));
-    for (const QJsonValue &value : o[u"questions"].toArray()) {
+    const QJsonArray questions = o[u"questions"].toArray();
+    a.questions.reserve(size_t(questions.size()));
+    for (const QJsonValue &value : questions) {
         std::optional<AnsweredQuestion> q = questionFromJson(value);
         if (!q)
             return refuse(QStringLiteral("файл попытки повреждён"));
