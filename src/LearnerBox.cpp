@@ -65,7 +65,12 @@ TLearnerBox::TLearnerBox(QWidget *owner) : QDialog(owner)
 
 Learner TLearnerBox::learner() const
 {
-    return {NameEdit->text().simplified(), GroupEdit->text().simplified()};
+    // Pasted text may bring control characters along; they are nobody's name.
+    const auto clean = [](QString text) {
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        return text.simplified();
+    };
+    return {clean(NameEdit->text()), clean(GroupEdit->text())};
 }
 
 std::optional<Learner> AskLearner(QWidget *owner)

@@ -150,6 +150,17 @@ private slots:
         QVERIFY(!QAccessible::queryAccessibleInterface(box.OkButton)->state().disabled);
     }
 
+    // Pasted text: control characters are no name, and go from a name that has letters.
+    void nameBoxTakesNoControlCharacters()
+    {
+        TLearnerBox box;
+        box.NameEdit->setText(QStringLiteral("\x01\t\x1b"));
+        QVERIFY(!box.OkButton->isEnabled());
+        box.NameEdit->setText(QStringLiteral("Иванов\x1b[2J Иван"));
+        QVERIFY(box.OkButton->isEnabled());
+        QCOMPARE(box.learner().name, QStringLiteral("Иванов[2J Иван"));
+    }
+
     void attemptReachesTheResultsFolder()
     {
         CourseFolder folder(
