@@ -50,8 +50,12 @@ bool reservedOnWindows(const QString &name)
 
 QString isoTime(const QDateTime &time)
 {
-    // A local time is written with its offset, so that the file says when wherever it is read.
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+    // A local time is written with its offset, so that the file says when wherever it is read;
+    // UTC too, as "+00:00" rather than Qt's "Z", so that every file spells it alike.
+    QString text = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+    if (text.endsWith(u'Z'))
+        text.replace(text.size() - 1, 1, QStringLiteral("+00:00"));
+    return text;
 }
 
 QByteArray toJson(const Attempt &attempt)

@@ -225,6 +225,14 @@ private slots:
         QCOMPARE(back->questions[1].answers, a.questions[1].answers);
     }
 
+    void timesCarryTheirOffset()
+    {
+        const QDateTime utc(QDate(2026, 5, 14), QTime(7, 42, 7), Qt::UTC);
+        QCOMPARE(isoTime(utc), QStringLiteral("2026-05-14T07:42:07+00:00"));
+        QCOMPARE(isoTime(kWhen), QStringLiteral("2026-05-14T10:42:07+03:00"));
+        QCOMPARE(QDateTime::fromString(isoTime(kWhen.toLocalTime()), Qt::ISODate), kWhen);
+    }
+
     void noMarkNoKey()
     {
         QVERIFY(!QJsonDocument::fromJson(toJson(attempt(QStringLiteral("И"))))
