@@ -1,6 +1,7 @@
 #include "CourseStart.h"
 
 #include "AboutUnit.h"
+#include "Attempts.h"
 #include "MainUnit.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
@@ -69,6 +70,15 @@ void remember(const QString &path)
     settings.setValue(QLatin1String(kRecentKey), recent.mid(0, kRecentCount));
 }
 
+// A teacher's course in the three windows, whose lessons' folder is `lessons`.
+void giveCourse(const course::Course &course, const QString &lessons)
+{
+    MainForm->setCourse(course);
+    AboutForm->setCourse(course.title, course.author);
+    TestForm->setTest(course.testPath, lessons);
+    TestForm->setResults(course.title, course.results);
+}
+
 // Puts the course in the three windows; `load` is empty for the built-in course.
 void show(const CoursePlace &place, const std::optional<course::CourseLoad> &load,
           std::shared_ptr<Unpacked> packed)
@@ -79,11 +89,8 @@ void show(const CoursePlace &place, const std::optional<course::CourseLoad> &loa
         Application->RecreateForm(AboutForm);
     }
     MainForm->resetCourse(place.root);
-    if (load) {
-        MainForm->setCourse(load->course);
-        AboutForm->setCourse(load->course.title, load->course.author);
-        TestForm->setTest(load->course.testPath, place.lessons);
-    }
+    if (load)
+        giveCourse(load->course, place.lessons);
     // The previous packed course's folder goes only now that no window reads from it.
     session().shown = std::move(packed);
     session().place = place;
@@ -164,6 +171,8 @@ void openPacked(const QString &file)
 
 void UseCourse(const QString &folder)
 {
+    // Attempts of any course kept on this computer go on at start, whatever course opens.
+    DeliverKeptAttempts();
     // Without a course file the built-in course starts after no more than this one look.
     if (!QFileInfo::exists(course::courseFilePath(folder)))
         return;
@@ -172,9 +181,17 @@ void UseCourse(const QString &folder)
         ShowCourseProblems(blockingProblems(load), MainForm);
         return;
     }
-    MainForm->setCourse(load.course);
-    AboutForm->setCourse(load.course.title, load.course.author);
-    TestForm->setTest(load.course.testPath, folder);
+    giveCourse(load.course, folder);
+}
+
+void StartCourse(const QString &course)
+{
+    if (course.isEmpty()) {
+        UseCourse(QStringLiteral("files"));
+        return;
+    }
+    DeliverKeptAttempts();
+    OpenCourse(course);
 }
 
 int CheckCourse(const QString &folder)

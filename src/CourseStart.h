@@ -12,6 +12,10 @@ class QWidget;
 // line and problem, and the built-in course stays.
 void UseCourse(const QString &folder);
 
+// The course at start-up: the one given (as OpenCourse takes it), else the one in files/
+// under the working directory, as UseCourse reads it.
+void StartCourse(const QString &course);
+
 // `zeltravin --check-course [DIR]`: prints every problem of the course in the folder, one
 // "FILE:LINE: сообщение" a line, and a summary; 0 when the course can be used, else 1.
 int CheckCourse(const QString &folder);

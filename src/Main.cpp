@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "platform/Application.h"
+#include "results/Report.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -36,6 +37,10 @@ const Command kCommands[] = {
     {"--pack", "ПАПКА ФАЙЛ", 2, 2,
      "проверить курс в папке и упаковать его в один ФАЙЛ, который открывается как курс",
      [](const QStringList &a) { return PackCourse(a[0], a[1]); }},
+    // It reads its own arguments and says its own usage when they are wrong.
+    {"--results", "ПАПКА [--csv ФАЙЛ] [--html ФАЙЛ]", 0, 5,
+     "показать таблицу результатов учеников из папки и записать её для Excel и браузера",
+     results::runResults},
     {"--help", "", 0, 0, "показать эту справку", help},
     {"--version", "", 0, 0, "показать версию программы", version},
 };
@@ -107,10 +112,7 @@ int main(int argc, char **argv)
         Application->CreateForm(MainForm);
         Application->CreateForm(TestForm);
         Application->CreateForm(AboutForm);
-        if (arguments.isEmpty())
-            UseCourse(QStringLiteral("files"));
-        else
-            OpenCourse(arguments.first());
+        StartCourse(arguments.value(0));
         Application->Run();
     });
 }

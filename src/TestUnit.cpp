@@ -1,5 +1,7 @@
 #include "TestUnit.h"
 
+#include "Attempts.h"
+#include "LearnerBox.h"
 #include "MessageBoxes.h"
 #include "Verdict.h"
 #include "coursefile/CourseCheck.h"
@@ -573,13 +575,15 @@ void TTestForm::Button1Click(QObject *)
 {
     if (!Confirm(Message::CheckAnswers, this))
         return;
-    Label10->setText(resultLine(m_asked.empty() ? CheckAnswers() : checkTest()));
+    const Points points = m_asked.empty() ? CheckAnswers() : checkTest();
+    Label10->setText(resultLine(points));
     // One line, sized to the caption from the same left and top.
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
     // Moving the focus to the result is what makes screen readers say it.
     Label10->setFocus(Qt::OtherFocusReason);
+    saveAttempt(points);
 }
 
 void TTestForm::setTest(const QString &path, const QString &folder)
@@ -749,11 +753,7 @@ TTestForm::Points TTestForm::checkTest()
     buildMore(m_asked.size());
     Points points;
     for (const Asked &asked : m_asked) {
-        course::Response response;
-        for (const QAbstractButton *option : asked.options)
-            response.checked.push_back(option->isChecked());
-        if (asked.field)
-            response.typed = asked.field->text();
+        const course::Response response = responseOf(asked);
         const int scored = course::score(asked.question, response);
         points.scored += scored;
         points.possible += asked.question.points();
@@ -770,4 +770,69 @@ TTestForm::Points TTestForm::checkTest()
         }
     }
     return points;
+}
+
+course::Response TTestForm::responseOf(const Asked &asked)
+{
+    course::Response response;
+    for (const QAbstractButton *option : asked.options)
+        response.checked.push_back(option->isChecked());
+    if (asked.field)
+        response.typed = asked.field->text();
+    return response;
+}
+
+void TTestForm::setResults(const QString &courseTitle, const QString &folder)
+{
+    m_courseTitle = courseTitle;
+    m_resultsFolder = folder;
+}
+
+bool TTestForm::AskLearner(QWidget *owner)
+{
+    if (m_resultsFolder.isEmpty() || m_testPath.isEmpty() || !Button1->isEnabled())
+        return true;
+    const std::optional<Learner> learner = ::AskLearner(owner);
+    if (!learner)
+        return false;
+    m_learner = learner->name;
+    m_group = learner->group;
+    m_started = QDateTime::currentDateTime();
+    setWindowTitle(QStringLiteral("Проверочный тест — ") + m_learner +
+                   (m_group.isEmpty() ? QString() : QStringLiteral(", ") + m_group));
+    return true;
+}
+
+void TTestForm::saveAttempt(const Points &points)
+{
+    if (m_resultsFolder.isEmpty() || m_asked.empty() || m_learner.isEmpty())
+        return;
+    results::Attempt attempt;
+    attempt.course = m_courseTitle;
+    attempt.learner = m_learner;
+    attempt.group = m_group;
+    attempt.started = m_started;
+    attempt.finished = QDateTime::currentDateTime();
+    attempt.points = points.scored;
+    attempt.possible = points.possible;
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        const Asked &asked = m_asked[i];
+        const course::Question &q = asked.question;
+        const course::Response response = responseOf(asked);
+        results::AnsweredQuestion answered;
+        answered.number = int(i) + 1;
+        answered.title = q.title;
+        answered.points = course::score(q, response);
+        answered.possible = q.points();
+        // Without a title of its own a question is known by the start of its text.
+        if (answered.title.isEmpty())
+            answered.title = asked.spoken.section(QStringLiteral(". "), 1).left(80);
+        for (size_t j = 0; j < asked.options.size(); ++j)
+            if (response.checked[j])
+                answered.answers << asked.options[j]->text();
+        if (asked.field && !response.typed.isEmpty())
+            answered.answers << response.typed;
+        attempt.questions.push_back(std::move(answered));
+    }
+    SaveAttempt(attempt, m_resultsFolder, this);
 }

@@ -3,6 +3,7 @@
 #include "course/Question.h"
 #include "platform/Form.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <optional>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     // The questions of a teacher's test, scrolled in columns above the result and "Готово".
     QScrollArea *Questions = nullptr;
 
+    // A teacher's test whose attempts go to the results folder; none when it is empty.
+    void setResults(const QString &courseTitle, const QString &folder);
+    // Asks who takes the test, when its attempts are collected and it has not been taken
+    // yet: false when the learner goes back.
+    bool AskLearner(QWidget *owner);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -67,6 +74,9 @@ private:
     void buildLater();
     QGroupBox *buildQuestion(Asked &asked, int number, QWidget *parent);
     Points checkTest();
+    static course::Response responseOf(const Asked &asked);
+    // Hands the attempt just checked to the results folder.
+    void saveAttempt(const Points &points);
 
     QString m_testPath;
     QString m_testFolder;
@@ -77,6 +87,12 @@ private:
     int m_rowHeight = 0;
     QWidget *m_lastAnswer = nullptr;
     bool m_buildPending = false;
+
+    QString m_courseTitle;
+    QString m_resultsFolder;
+    QString m_learner;
+    QString m_group;
+    QDateTime m_started;
 };
 
 extern TTestForm *TestForm;

@@ -36,6 +36,9 @@ struct Course
     QString testFile; // empty when the course has no test
     QString testPath;
     int testLine = 0;
+    // Where each attempt at the test is written: the folder as given, one relative to the
+    // course folder (the one that holds the lessons' folder) resolved; empty when not asked.
+    QString results;
 };
 
 struct CourseLoad
