@@ -32,12 +32,8 @@ Archive open(const QString &file, int flags, UnpackResult *refused)
 {
     int error = 0;
     Archive archive(zip_open(QFile::encodeName(file).constData(), flags, &error));
-    if (!archive) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, error);
-        *refused = {PackProblem::NotReadable, QString::fromLocal8Bit(zip_error_strerror(&reason))};
-        zip_error_fini(&reason);
-    }
+    if (!archive)
+        *refused = {PackProblem::NotReadable, {}};
     return archive;
 }
 
@@ -133,7 +129,7 @@ QString UnpackResult::message() const
         PackProblem problem;
         const char16_t *text;
     } texts[] = {
-        {PackProblem::NotReadable, u"Файл не читается как архив ZIP: %1."},
+        {PackProblem::NotReadable, u"Файл повреждён или это не упакованный курс (архив ZIP)."},
         {PackProblem::TooManyItems, u"В архиве больше %2 элементов."},
         {PackProblem::TooLarge, u"Распакованный курс занял бы больше %2 МБ (на элементе «%1»)."},
         {PackProblem::ClimbsOut, u"Элемент «%1» выходит за пределы папки курса."},
@@ -176,7 +172,7 @@ UnpackResult unpackCourse(const QString &file, const QString &folder, const Pack
         const char *raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         zip_stat_t stat;
         if (!raw || zip_stat_index(archive.get(), index, 0, &stat) != 0)
-            return {PackProblem::NotReadable, QString::number(i + 1)};
+            return {PackProblem::NotReadable, {}};
         Entry entry{index, QString::fromUtf8(raw), {}, false, stat.size};
         if (const PackProblem problem = relativeName(entry.name, &entry.relative);
             problem != PackProblem::None)

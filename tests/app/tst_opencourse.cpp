@@ -5,6 +5,7 @@
 #include "TestUnit.h"
 #include "common/Fixtures.h"
 #include "coursepack/CoursePack.h"
+#include "coursepack/ZipWriter.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/MessageBox.h"
@@ -172,27 +173,44 @@ private slots:
         QCOMPARE(RecentCourses().value(1), packed);
     }
 
-    // A hostile packed file is refused with its reason; the course shown stays.
-    void refusesAHostilePackedCourse()
+    // A packed file that is hostile, or holds no course, is refused with its reason, naming
+    // the entry; the course shown stays.
+    void refusesABadPackedFile_data()
     {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("reason");
+        const auto zip = [](const QList<fixture::ZipWriter::Entry> &entries) {
+            fixture::ZipWriter writer;
+            for (const fixture::ZipWriter::Entry &entry : entries)
+                writer.add(entry);
+            return writer.bytes();
+        };
+        QTest::newRow("not an archive") << QByteArray("PK\x03\x04 not really")
+                                        << "Файл повреждён или это не упакованный курс (архив ZIP).";
+        QTest::newRow("climbs out")
+            << zip({{"course.toml", kCourse}, {"../../intro.rtf", "{\\rtf1 x}"}})
+            << "Элемент «../../intro.rtf» выходит за пределы папки курса.";
+        QTest::newRow("no course file") << zip({{"intro.rtf", "{\\rtf1 x}"}})
+                                        << "В нём нет файла course.toml.";
+    }
+    void refusesABadPackedFile()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, reason);
         Course course;
         OpenCourse(course.path());
         QTemporaryDir packs;
         const QString packed = packs.filePath(QStringLiteral("bad.zeltravin"));
-        // A course whose lesson is packed as a link to a file outside it.
-        QVERIFY(QFile::link(packs.filePath("secret"), course.lessons() + "/link.rtf"));
-        QCOMPARE(course::packCourse(course.lessons(), packed), QString());
-        QFile::remove(course.lessons() + "/link.rtf");
-        fixture::writeFile(packs.filePath("evil.zip"), "PK\x03\x04 not really");
+        fixture::writeFile(packed, archive);
         Boxes boxes;
-        OpenCourse(packs.filePath("evil.zip"));
+        OpenCourse(packed);
         waitOpened();
         QCOMPARE(boxes.asked.size(), 1);
-        QVERIFY(boxes.asked[0].text.startsWith(
-            QStringLiteral("Курс «%1» не открыт.\n\nФайл не читается как архив ZIP")
-                .arg(packs.filePath("evil.zip"))));
+        QCOMPARE(boxes.asked[0].text,
+                 QStringLiteral("Курс «%1» не открыт.\n\n").arg(packed) + reason);
         QCOMPARE(captions(), kTeachersContents);
         QCOMPARE(ShownCourse()->lessons, QFileInfo(course.lessons()).absoluteFilePath());
+        QVERIFY(!QFileInfo::exists(packs.filePath("intro.rtf")));
     }
 
     void refusesWhatHoldsNoCourse_data()

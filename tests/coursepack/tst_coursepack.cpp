@@ -116,7 +116,7 @@ private slots:
             PackProblem::TooManyItems, "В архиве больше 3 элементов.", 3);
         QTest::newRow("not an archive")
             << QByteArray("{\\rtf1 not a zip}") << 10000 << PackProblem::NotReadable
-            << "Файл не читается как архив ZIP: Not a zip archive.";
+            << "Файл повреждён или это не упакованный курс (архив ZIP).";
     }
 
     void refusesHostileArchives()
