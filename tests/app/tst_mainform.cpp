@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Exception.h"
@@ -133,11 +134,7 @@ private slots:
             return m_openerTakes;
         });
 
-        Application->Initialize();
-        Application->CreateForm(MainForm);
-        Application->CreateForm(TestForm);
-        Application->CreateForm(AboutForm);
-        MainForm->show();
+        fixture::createProgramWindows();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));

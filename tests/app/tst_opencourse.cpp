@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "coursepack/CoursePack.h"
 #include "coursepack/ZipWriter.h"
 #include "platform/Application.h"
@@ -111,11 +112,7 @@ private slots:
         // The recent list goes to a configuration folder of the test's own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QDir::setCurrent(m_elsewhere.path());
-        Application->Initialize();
-        Application->CreateForm(MainForm);
-        Application->CreateForm(TestForm);
-        Application->CreateForm(AboutForm);
-        MainForm->show();
+        fixture::createProgramWindows();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     }
 
