@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -35,6 +36,21 @@ Archive open(const QString &file, int flags, UnpackResult *refused)
     if (!archive)
         *refused = {PackProblem::NotReadable, {}};
     return archive;
+}
+
+// An entry's name in Unicode. Windows' own packer writes names in the OEM code page without
+// saying so; on Russian Windows that is 866, where the library would guess 437.
+QString entryName(zip_t *archive, zip_uint64_t index)
+{
+    const char *raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString name = utf8(QByteArrayView(raw));
+    if (!utf8.hasError())
+        return name;
+    QStringDecoder oem("IBM866");
+    return oem.isValid() ? oem(QByteArrayView(raw)) : QString::fromLatin1(raw);
 }
 
 // An entry's name as a path inside the folder, or the problem with it. Backslashes count as
@@ -169,11 +185,10 @@ UnpackResult unpackCourse(const QString &file, const QString &folder, const Pack
     std::int64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
-        const char *raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         zip_stat_t stat;
-        if (!raw || zip_stat_index(archive.get(), index, 0, &stat) != 0)
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0)
             return {PackProblem::NotReadable, {}};
-        Entry entry{index, QString::fromUtf8(raw), {}, false, stat.size};
+        Entry entry{index, entryName(archive.get(), index), {}, false, stat.size};
         if (const PackProblem problem = relativeName(entry.name, &entry.relative);
             problem != PackProblem::None)
             return {problem, entry.name};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -40,7 +41,8 @@ public:
         const quint32 offset = quint32(m_body.size());
         QByteArray common;
         put16(common, 20);                   // version needed
-        put16(common, 0x0800);               // names in UTF-8
+        // Names in UTF-8 say so; others are left, as Windows' packer leaves them, unmarked.
+        put16(common, QString::fromUtf8(entry.name).toUtf8() == entry.name ? 0x0800 : 0);
         put16(common, deflated ? 8 : 0);     // method
         put16(common, 0);                    // time
         put16(common, 0x21);                 // date

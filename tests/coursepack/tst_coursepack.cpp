@@ -57,13 +57,15 @@ private slots:
               zip({{"course.toml", kToml},
                    {"lessons/", {}, false, 040755},
                    {"lessons/1.rtf", QByteArray("{\\rtf1 x}").repeated(100), true},
-                   {"./2.rtf", "{\\rtf1 y}"}}));
+                   {"./2.rtf", "{\\rtf1 y}"},
+                   // "урок.rtf" as Windows' packer writes it on a Russian system, in code page 866
+                   {"\xE3\xE0\xAE\xAA.rtf", "{\\rtf1 z}"}}));
         QDir(sandbox.path()).mkdir("course");
         const course::UnpackResult result =
             course::unpackCourse(sandbox.filePath("course.zip"), sandbox.filePath("course"));
         QVERIFY2(result.ok(), qPrintable(result.message()));
         QCOMPARE(tree(sandbox.filePath("course")),
-                 QStringList({"2.rtf", "course.toml", "lessons", "lessons/1.rtf"}));
+                 QStringList({"2.rtf", "course.toml", "lessons", "lessons/1.rtf", "урок.rtf"}));
         QFile lesson(sandbox.filePath("course/lessons/1.rtf"));
         QVERIFY(lesson.open(QIODevice::ReadOnly));
         QCOMPARE(lesson.readAll(), QByteArray("{\\rtf1 x}").repeated(100));
