@@ -174,6 +174,7 @@ enum class Kw : quint8
     BitsPerPixel,
     Planes,
     WidthBytes,
+    ShapeBound, // \shpleft and the like: the side in Keyword::ch
 };
 
 enum class KwKind : quint8

@@ -314,7 +314,7 @@ ListTables::Label ListTables::next(int ls, int level)
     level = std::clamp(level, 0, kLevels - 1);
     const Level *def = levelOf(ls, level);
     if (!def)
-        return {};
+        return {{}, -1, false, {}, 0};
     const auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
                                        [ls](const Override &o) { return o.ls == ls; });
     const auto startOf = [&](int l) {

@@ -24,7 +24,9 @@ public:
     {
         QString text; // with what follows it: a tab, a space or nothing
         int font = -1;
-        bool exact = true; // false when a number is in a style this reader does not know
+        // false when a number is in a style this reader does not know, or the level is not
+        // defined: the label the writer drew stands instead
+        bool exact = true;
         // The character properties the level gives its labels, and which of them it gives.
         CharState chars;
         quint16 charsSet = 0;
@@ -56,8 +58,8 @@ public:
     bool isEmpty() const { return m_lists.empty(); }
     // Symbol font characters of a label (U+F020..U+F0FF) as the fonts lists use draw them.
     static QString mapSymbols(QString text);
-    // Counts the next paragraph of list ls at level and gives its label; an empty text when
-    // the list or level is not defined.
+    // Counts the next paragraph of list ls at level and gives its label; an empty text, not
+    // exact, when the list or level is not defined.
     Label next(int ls, int level);
 
 private:

@@ -8,6 +8,7 @@
 #include "rtf/TextBoxes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct Shape
     bool hasText = false;
     bool line = true; // a text box is framed unless its fLine is 0
     QString description;
+    std::array<int, 4> bounds{}; // \shpleft and the like by Side, in twips
+    bool turned = false;         // turned by a quarter: the bounds hold its height as width
+    int size(Side from, Side to) const
+    {
+        return std::clamp(bounds[to] - bounds[from], 0, kMaxTwips);
+    }
 };
 
 // Words that \* does not turn into a skipped destination, because this reader knows them.
@@ -122,6 +129,8 @@ private:
     // While a text box is read, its text is held back until its anchor paragraph ends.
     Output &out() { return m_boxDepth > 0 ? static_cast<Output &>(m_boxes) : m_out; }
     void endParagraph(const CharState &chars, const ParaState &para, bool pageBreak);
+    // \par and its like: the paragraph ends, with its list label if nothing came after it.
+    void markParagraphEnd(bool pageBreak);
 
     Tokenizer m_tokens;
     DocumentTables &m_tables;
@@ -438,6 +447,11 @@ void Importer::endProperty()
     const QString value = std::exchange(m_propertyValue, {}).trimmed();
     if (name == u"fLine" && !m_propertyOfPicture && !m_shapes.empty())
         m_shapes.back().line = value != u"0";
+    if (name == u"rotation" && !m_propertyOfPicture && !m_shapes.empty()) {
+        // In 1/65536 of a degree; a word processor swaps the bounds from 45 degrees on.
+        const int degrees = int(std::fmod(std::abs(value.toDouble() / 65536), 180.0));
+        m_shapes.back().turned = degrees >= 45 && degrees < 135;
+    }
     if (name != u"wzDescription" || value.isEmpty())
         return;
     if (m_propertyOfPicture)
@@ -454,6 +468,18 @@ void Importer::endShape()
         return;
     if (shape.picture.description.isEmpty())
         shape.picture.description = shape.description;
+    // The frame's size is the one the author gave: the picture's own scale is rounded to a
+    // whole per cent, too coarse for a large picture shown small.
+    int width = shape.size(Left, Right);
+    int height = shape.size(Top, Bottom);
+    if (shape.turned)
+        std::swap(width, height);
+    if (width > 0 && height > 0) {
+        shape.picture.goalWidth = width;
+        shape.picture.goalHeight = height;
+        shape.picture.scaleX = 100;
+        shape.picture.scaleY = 100;
+    }
     insertPicture(std::move(shape.picture));
 }
 
@@ -476,6 +502,13 @@ void Importer::endTextBox()
     m_labelDone = m_anchorLabelDone;
 }
 
+void Importer::markParagraphEnd(bool pageBreak)
+{
+    startListParagraph();
+    endParagraph(state().chars, state().para, pageBreak);
+    m_labelDone = false;
+}
+
 void Importer::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
 {
     out().endParagraph(chars, para, pageBreak);
@@ -491,10 +524,12 @@ void Importer::startListParagraph()
         return;
     m_labelDone = true;
     const ParaState &p = state().para;
-    ListTables::Label label;
+    ListTables::Label label{{}, -1, false, {}, 0};
     if (p.list > 0 && !m_lists.isEmpty())
         label = m_lists.next(p.list, p.listLevel);
-    if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
+    // A level that shows no label (a heading in an outline list) shows none whatever the
+    // writer drew: LibreOffice draws a tab there.
+    if (!label.exact && !m_writtenLabel.isEmpty())
         label = ListTables::Label{ListTables::mapSymbols(m_writtenLabel), -1, true, {}, 0};
     m_writtenLabel.clear();
     if (label.text.isEmpty())
@@ -523,9 +558,10 @@ void Importer::handleSymbol(char symbol)
         queueChars(u"\u2011");
         break;
     case '\n':
+        // A backslash before a line end marks a paragraph's end as \par does (TextEdit's way).
         flushText();
         if (state().dest == Dest::Text)
-            endParagraph(state().chars, state().para, false);
+            markParagraphEnd(false);
         break;
     default:
         break;
@@ -701,6 +737,8 @@ void Importer::handleWord(const Token &token)
             g.dest = Dest::Property;
         } else if (kw == Kw::ShapeText && g.dest == Dest::Shape) {
             startTextBox(g);
+        } else if (kw == Kw::ShapeBound && g.dest == Dest::Shape && !m_shapes.empty()) {
+            m_shapes.back().bounds[keyword.ch] = clampTwips(param);
         } else if (kind == KwKind::Destination) {
             g.dest = Dest::Skip;
         }
@@ -896,9 +934,7 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
     switch (kw) {
     case Kw::Par:
     case Kw::Page:
-        startListParagraph();
-        endParagraph(g.chars, p, kw == Kw::Page);
-        m_labelDone = false;
+        markParagraphEnd(kw == Kw::Page);
         break;
     case Kw::Pard:
         p = ParaState();

@@ -1,6 +1,7 @@
 #include "common/Fixtures.h"
 #include "rtf/Formats.h"
 #include "rtf/RtfReader.h"
+#include "rtf/TextReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -1025,6 +1026,25 @@ void TestRtfReader::pictures_data()
     QTest::newRow("mac picture at its goal size")
         << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "a\uFFFCb"
         << QList<qreal>{20, 10};
+    QTest::newRow("picture scaled from its goal size")
+        << QByteArray(R"({\rtf1{\pict\pngblip\picscalex75\picscaley75\picw400\pich300)"
+                      R"(\picwgoal6000\pichgoal4500 )" +
+                      png + "}}")
+        << "\uFFFC" << QList<qreal>{300, 225};
+    // LibreOffice's 1,280 pixel picture set to 5 cm: 14 % is too coarse, the frame is exact.
+    const QByteArray framed = R"(\picscalex14\picscaley14\picw1280\pich720\picwgoal19200)"
+                              R"(\pichgoal10800 )" +
+                              png + "}}}}}";
+    QTest::newRow("picture frame at its shape's size")
+        << QByteArray(R"({\rtf1{\shp{\*\shpinst\shpleft3402\shptop0\shpright6237\shpbottom1594)"
+                      R"({\sp{\sn pib}{\sv {\pict\pngblip)" +
+                      framed + "}")
+        << "\uFFFC" << QList<qreal>{189, 1594 / 15.0};
+    QTest::newRow("picture frame turned by a quarter")
+        << QByteArray(R"({\rtf1{\shp{\*\shpinst\shpleft0\shptop0\shpright1500\shpbottom3000)"
+                      R"({\sp{\sn rotation}{\sv 5898240}}{\sp{\sn pib}{\sv {\pict\pngblip)" +
+                      framed + "}")
+        << "\uFFFC" << QList<qreal>{200, 100};
     QTest::newRow("picture with no data")
         << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
 }
@@ -1141,7 +1161,8 @@ void TestRtfReader::listLabels_data()
     QTest::addColumn<QString>("expected");
 
     // Lists 10 (1. then 1.a) then i-), 20 (a bullet in Symbol), 30 (roman from III, space
-    // after), 40 (a number style left to \listtext); \ls4 restarts list 10 at 5.
+    // after), 40 (a number style left to \listtext), 50 (an outline with no number and nothing
+    // after it, as LibreOffice puts headings in); \ls4 restarts list 10 at 5.
     const QByteArray tables =
         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}})"
         R"({\*\listtable{\list{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}})"
@@ -1149,12 +1170,14 @@ void TestRtfReader::listLabels_data()
         R"({\listlevel\levelnfc2\levelstartat1{\leveltext\'02\'02-;}}\listid10})"
         R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid20})"
         R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
-        R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40}})"
+        R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40})"
+        R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50}})"
         R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
         R"({\listoverride\listid20\listoverridecount0\ls2})"
         R"({\listoverride\listid30\listoverridecount0\ls3})"
         R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
-        R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5}})";
+        R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5})"
+        R"({\listoverride\listid50\listoverridecount0\ls6}})";
     QTest::newRow("levels and restarts")
         << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
                     R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
@@ -1178,6 +1201,13 @@ void TestRtfReader::listLabels_data()
         << "\n1.\ta\n";
     QTest::newRow("undefined list has no label") << tables + R"(\pard\ls9 a\par\pard\ls2\ilvl7 b})"
                                                  << "a\nb";
+    QTest::newRow("items ended by a backslash and a line end, as TextEdit writes")
+        << tables + "\\pard\\ls2{\\listtext\t\\u8226 \t}a\\par{\\listtext\t\\u8226 \t}b\\par"
+                    "{\\listtext\t\\u8226 \t}c\\\n{\\listtext\t\\u8226 \t}d\\par}"
+        << "●\ta\n●\tb\n●\tc\n●\td";
+    QTest::newRow("outline heading with no number: no tab, whatever was drawn")
+        << tables + R"(\pard\ls6{\listtext\pard\plain \tab}Heading\par\pard Body})"
+        << "Heading\nBody";
     QTest::newRow("no list table: labels as written")
         << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
 }
@@ -1187,6 +1217,7 @@ void TestRtfReader::listLabels()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
+    QCOMPARE(rtf::readText(rtf), expected);
 }
 
 void TestRtfReader::listLabelFormats_data()

@@ -87,6 +87,15 @@ void TestRtfText::sameAsDocument_data()
         << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0"
                       "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride"
                       "\\listid1\\ls1}}\\ls1 a{\\pict\\pngblip 00}b\\par\\ls1 c\\par}");
+    QTest::newRow("list items ended by a backslash and a line end")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23"
+                      "{\\leveltext\\'01\\u8226 ;}}}}{\\*\\listoverridetable{\\listoverride"
+                      "\\listid1\\ls1}}\\ls1{\\listtext\t\\u8226 \t}a\\\n"
+                      "{\\listtext\t\\u8226 \t}b\\\r\n{\\listtext\t\\u8226 \t}c}");
+    QTest::newRow("outline heading with no number")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc255"
+                      "\\levelfollow2{\\leveltext\\'01\\'00;}}}}{\\*\\listoverridetable"
+                      "{\\listoverride\\listid1\\ls1}}\\ls1{\\listtext\\tab}Heading\\par}");
     QTest::newRow("frame marks and separators in UTF-8")
         << QByteArray("{\\rtf1\\ansicpg65001 a\\'ef\\'b7\\'90b\\u8233?c}");
 }
