@@ -72,6 +72,121 @@ struct Shape
     }
 };
 
+// A \brdr word: it describes the paragraph's borders or, failing those, the row's.
+void describeBorder(Kw kw, int param, Border::Style style, ParaState &p, RowDef &row)
+{
+    const auto describe = [&](Border &border) {
+        if (kw == Kw::BorderStyle)
+            border.style = style;
+        else if (kw == Kw::BorderWidth)
+            border.width = std::clamp(param, 0, kMaxBorderTwips);
+        else if (kw == Kw::BorderColor)
+            border.color = std::max(0, param);
+        else
+            border.space = std::clamp(param, 0, kMaxBorderSpace);
+    };
+    if (p.borderTarget == ParaState::kBox)
+        std::for_each(p.borders.begin(), p.borders.end(), describe);
+    else if (p.borderTarget < p.borders.size())
+        describe(p.borders[p.borderTarget]);
+    else if (Border *border = row.describedBorder())
+        describe(*border);
+}
+
+// Sets what a word of a row's description says; false for other words.
+bool describeRow(RowDef &row, ParaState &para, const Keyword &keyword, int param)
+{
+    const Kw kw = keyword.kw;
+    CellDef &next = row.next;
+    switch (kw) {
+    case Kw::RowDefaults:
+        row = RowDef();
+        break;
+    case Kw::CellRight:
+        if (row.cells.size() < size_t(kMaxColumns)) {
+            next.right = clampTwips(param);
+            row.cells.push_back(next);
+        }
+        next = CellDef();
+        row.borderTarget = RowDef::kNoBorder;
+        break;
+    case Kw::RowLeft:
+        row.left = clampTwips(param);
+        break;
+    case Kw::RowGap:
+        row.gap = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::CellBorder:
+        next.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(keyword.ch);
+        para.borderTarget = ParaState::kNoBorder;
+        break;
+    case Kw::RowBorder:
+        row.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
+        para.borderTarget = ParaState::kNoBorder;
+        break;
+    case Kw::BorderStyle:
+    case Kw::BorderWidth:
+    case Kw::BorderColor:
+    case Kw::BorderSpace:
+        describeBorder(kw, param, Border::Style(keyword.ch), para, row);
+        break;
+    case Kw::CellPadding:
+        next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::CellPaddingUnit:
+        next.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::RowPadding:
+        row.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::RowPaddingUnit:
+        row.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::CellVerticalText:
+    case Kw::CellHorizontalText:
+        next.verticalText = kw == Kw::CellVerticalText;
+        break;
+    case Kw::MergeFirst:
+        next.mergeFirst = true;
+        break;
+    case Kw::MergeNext:
+        next.mergeNext = true;
+        break;
+    case Kw::VMergeFirst:
+        next.vmergeFirst = true;
+        break;
+    case Kw::VMergeNext:
+        next.vmergeNext = true;
+        break;
+    case Kw::CellShading:
+        next.shading = param;
+        break;
+    case Kw::CellTop:
+        next.align = CellAlign::Top;
+        break;
+    case Kw::CellMiddle:
+        next.align = CellAlign::Middle;
+        break;
+    case Kw::CellBottom:
+        next.align = CellAlign::Bottom;
+        break;
+    case Kw::RowAlignLeft:
+        row.align = Qt::AlignLeft;
+        break;
+    case Kw::RowAlignCenter:
+        row.align = Qt::AlignHCenter;
+        break;
+    case Kw::RowAlignRight:
+        row.align = Qt::AlignRight;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 // Sets the character property the word names.
 void applyCharWord(CharState &c, Kw kw, const Token &token);
@@ -110,8 +225,8 @@ private:
     bool handleDocumentWord(const Keyword &keyword, int param);
     void handleParaWord(const Keyword &keyword, const Token &token);
     void handleRowWord(const Keyword &keyword, int param, int level);
-    // A \brdr word: it describes the paragraph's borders or, failing those, the row's.
-    void describeBorder(Kw kw, int param, Border::Style style, RowDef &row);
+    void startRowContent();
+    void describeRowAhead();
     void setDestination(Kw kw);
 
     void flushBytes();
@@ -161,9 +276,11 @@ private:
     QByteArray m_bytes; // text bytes not yet decoded, all in one code page
     int m_bytesCodePage = 0;
     QString m_decoded;
-    std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
-    bool m_labelDone = false; // the paragraph being read has its list label
-    QString m_writtenLabel;   // the \listtext of the paragraph to come
+    std::u16string m_pending;    // text read in one state, not yet sent to where its group's goes
+    bool m_labelDone = false;    // the paragraph being read has its list label
+    bool m_rowDescribed = false; // a \trowd at level 1 since the last \row
+    bool m_rowStarted = false;   // content of a level-1 row since the last \row
+    QString m_writtenLabel;      // the \listtext of the paragraph to come
     int m_footnotes = 0;
 };
 
@@ -520,6 +637,7 @@ void Importer::endParagraph(const CharState &chars, const ParaState &para, bool 
 // drew where the table's numbers are in a style this reader does not know.
 void Importer::startListParagraph()
 {
+    startRowContent();
     if (m_labelDone || !out().atParagraphStart())
         return;
     m_labelDone = true;
@@ -535,6 +653,59 @@ void Importer::startListParagraph()
     if (label.text.isEmpty())
         return;
     out().appendText(label.text, ListTables::labelChars(state().chars, label), p);
+}
+
+// The outputs place a row's cells when its first content comes, by the row's description.
+void Importer::startRowContent()
+{
+    if (m_rowStarted || state().para.nesting < 1 || m_boxDepth > 0)
+        return;
+    m_rowStarted = true;
+    if (!m_rowDescribed)
+        describeRowAhead();
+}
+
+// A row with no \trowd before its cells keeps the last row's description, unless one comes
+// after its cells (\cell ... \cellx ... \row): Word takes that one, so it is read ahead.
+void Importer::describeRowAhead()
+{
+    Tokenizer ahead = m_tokens;
+    RowDef def;
+    ParaState para;
+    bool described = false;
+    int depth = 0;
+    int skipFrom = -1; // the depth of a group read past: its words describe nothing here
+    bool groupStart = false;
+    for (Token token = ahead.next(); token.type != Token::End; token = ahead.next()) {
+        const bool first = std::exchange(groupStart, token.type == Token::GroupOpen);
+        if (token.type == Token::GroupOpen) {
+            ++depth;
+        } else if (token.type == Token::GroupClose) {
+            if (--depth < skipFrom)
+                skipFrom = -1;
+        } else if (token.type == Token::Symbol && token.symbol == '*' && first) {
+            if (skipFrom < 0)
+                skipFrom = depth;
+        } else if (token.type == Token::Word && skipFrom < 0) {
+            const Keyword keyword = findKeyword(token.text);
+            if (keyword.kw == Kw::Binary) {
+                ahead.takeBinary(token.hasParam ? token.param : 0);
+            } else if (keyword.kw == Kw::Row) {
+                break;
+            } else if (keyword.kw == Kw::Picture) {
+                skipFrom = depth;
+            } else if (keyword.kw == Kw::RowDefaults) {
+                def = RowDef();
+                described = true;
+            } else if (keyword.kw == Kw::ParaBorder) {
+                para.borderTarget = quint8(keyword.ch);
+            } else if (described) {
+                describeRow(def, para, keyword, token.param);
+            }
+        }
+    }
+    if (described)
+        m_tables.rowDef(1) = std::move(def);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -1031,122 +1202,22 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
     }
 }
 
-void Importer::describeBorder(Kw kw, int param, Border::Style style, RowDef &row)
-{
-    const auto describe = [&](Border &border) {
-        if (kw == Kw::BorderStyle)
-            border.style = style;
-        else if (kw == Kw::BorderWidth)
-            border.width = std::clamp(param, 0, kMaxBorderTwips);
-        else if (kw == Kw::BorderColor)
-            border.color = std::max(0, param);
-        else
-            border.space = std::clamp(param, 0, kMaxBorderSpace);
-    };
-    ParaState &p = state().para;
-    if (p.borderTarget == ParaState::kBox)
-        std::for_each(p.borders.begin(), p.borders.end(), describe);
-    else if (p.borderTarget < p.borders.size())
-        describe(p.borders[p.borderTarget]);
-    else if (Border *border = row.describedBorder())
-        describe(*border);
-}
-
 // Rows at level 1 are described in the text, deeper ones in \nesttableprops.
 void Importer::handleRowWord(const Keyword &keyword, int param, int level)
 {
     const Kw kw = keyword.kw;
     Group &g = state();
-    RowDef &row = m_tables.rowDef(level);
-    CellDef &next = row.next;
+    if (kw == Kw::RowDefaults && level == 1)
+        m_rowDescribed = true;
+    if (describeRow(m_tables.rowDef(level), g.para, keyword, param))
+        return;
     switch (kw) {
-    case Kw::RowDefaults:
-        row = RowDef();
-        break;
-    case Kw::CellRight:
-        if (row.cells.size() < size_t(kMaxColumns)) {
-            next.right = clampTwips(param);
-            row.cells.push_back(next);
-        }
-        next = CellDef();
-        row.borderTarget = RowDef::kNoBorder;
-        break;
-    case Kw::RowLeft:
-        row.left = clampTwips(param);
-        break;
-    case Kw::RowGap:
-        row.gap = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::CellBorder:
-        next.borders[keyword.ch] = Border();
-        row.borderTarget = quint8(keyword.ch);
-        g.para.borderTarget = ParaState::kNoBorder;
-        break;
-    case Kw::RowBorder:
-        row.borders[keyword.ch] = Border();
-        row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
-        g.para.borderTarget = ParaState::kNoBorder;
-        break;
-    case Kw::BorderStyle:
-    case Kw::BorderWidth:
-    case Kw::BorderColor:
-    case Kw::BorderSpace:
-        describeBorder(kw, param, Border::Style(keyword.ch), row);
-        break;
-    case Kw::CellPadding:
-        next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::CellPaddingUnit:
-        next.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
-        break;
-    case Kw::RowPadding:
-        row.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::RowPaddingUnit:
-        row.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
-        break;
-    case Kw::CellVerticalText:
-    case Kw::CellHorizontalText:
-        next.verticalText = kw == Kw::CellVerticalText;
-        break;
-    case Kw::MergeFirst:
-        next.mergeFirst = true;
-        break;
-    case Kw::MergeNext:
-        next.mergeNext = true;
-        break;
-    case Kw::VMergeFirst:
-        next.vmergeFirst = true;
-        break;
-    case Kw::VMergeNext:
-        next.vmergeNext = true;
-        break;
-    case Kw::CellShading:
-        next.shading = param;
-        break;
-    case Kw::CellTop:
-        next.align = CellAlign::Top;
-        break;
-    case Kw::CellMiddle:
-        next.align = CellAlign::Middle;
-        break;
-    case Kw::CellBottom:
-        next.align = CellAlign::Bottom;
-        break;
-    case Kw::RowAlignLeft:
-        row.align = Qt::AlignLeft;
-        break;
-    case Kw::RowAlignCenter:
-        row.align = Qt::AlignHCenter;
-        break;
-    case Kw::RowAlignRight:
-        row.align = Qt::AlignRight;
-        break;
     case Kw::Cell:
     case Kw::NestedCell:
         startListParagraph();
         // A cell mark outside a table still ends a cell.
         g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
+        startRowContent();
         if (m_boxDepth == 0 && !m_boxes.isEmpty()) {
             m_out.endParagraph(g.chars, g.para, false);
             m_boxes.sendTo(m_out, kw == Kw::Cell ? 1 : g.para.nesting, true);
@@ -1157,6 +1228,8 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
         break;
     case Kw::Row:
         out().endRow(1, g.para);
+        m_rowDescribed = false;
+        m_rowStarted = false;
         break;
     case Kw::NestedRow:
         out().endRow(level, g.para);

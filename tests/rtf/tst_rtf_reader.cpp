@@ -816,6 +816,16 @@ void TestRtfReader::tableCells_data()
         << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
                       R"(\trowd\cellx1000\cellx2000\cellx4000\intbl c\cell d\cell e\cell\row})")
         << QPoint(0, 0) << "1x2;" + plain << 3;
+    // Word takes the description that ends the row, not the row before's.
+    QTest::newRow("a row described after its cells")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row)"
+                      R"(\intbl c\cell d\cell\trowd\cellx2000\cellx3000\row)"
+                      R"(\intbl e\cell f\cell\row})")
+        << QPoint(0, 1) << "1x2;" + plain << 3;
+    QTest::newRow("a row not described takes the one before")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row)"
+                      R"(\intbl c\cell d\cell\row})")
+        << QPoint(1, 1) << "1x1;" + plain << 2;
     QTest::newRow("edges a few twips apart stay apart")
         << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
                       R"(\trowd\cellx2006\cellx4000\intbl c\cell d\cell\row})")

@@ -62,6 +62,10 @@ void TestRtfText::sameAsDocument_data()
                       "\\trowd\\clvmrg\\cellx2000\\cellx4000\\intbl c\\cell d\\cell\\row"
                       "\\trowd\\trleft-500\\cellx1000\\cellx2000\\cellx5000\\intbl e\\cell f\\cell"
                       " g\\cell h\\cell\\row}");
+    QTest::newRow("row described after its cells")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx3000\\intbl a\\cell b\\cell\\row"
+                      "\\intbl c\\cell d\\cell{\\*\\x\\trowd}\\trowd\\cellx2000\\cellx3000\\row"
+                      "\\intbl e\\cell f\\cell g\\cell\\row}");
     QTest::newRow("text in a cell merged across")
         << QByteArray("{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000"
                       "\\intbl a\\cell b\\cell\\cell c\\cell\\row}");
