@@ -17,6 +17,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
         const std::pair<const char *, Kw> words[] = {
             {"fonttbl", Kw::FontTable},
             {"falt", Kw::FontAlternative},
+            {"panose", Kw::FontPanose},
             {"colortbl", Kw::ColorTable},
             {"pict", Kw::Picture},
             {"field", Kw::Field},

@@ -11,6 +11,7 @@ enum class Kw : quint8
     // destinations
     FontTable,
     FontAlternative, // \falt
+    FontPanose,      // \panose: the face's classification, ten bytes in hex
     ColorTable,
     Skip,
     Picture,

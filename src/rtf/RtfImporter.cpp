@@ -30,6 +30,7 @@ enum class Dest : quint8
     Skip,
     FontTable,
     FontAlternative,
+    FontPanose,
     ColorTable,
     Picture,
     FieldInstruction,
@@ -193,10 +194,10 @@ void applyCharWord(CharState &c, Kw kw, const Token &token);
 
 bool isKnownUnderStar(Kw kw)
 {
-    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::ShapePicture ||
-           kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative || kw == Kw::Bookmark ||
-           kw == Kw::ListTable || kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
-           kw == Kw::PictureProperties;
+    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::FontPanose ||
+           kw == Kw::ShapePicture || kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative ||
+           kw == Kw::Bookmark || kw == Kw::ListTable || kw == Kw::ListOverrideTable ||
+           kw == Kw::ShapeInstructions || kw == Kw::PictureProperties;
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
@@ -421,6 +422,9 @@ void Importer::handleText(QByteArrayView text)
         break;
     case Dest::FontAlternative:
         m_fonts.alternativeText(text);
+        break;
+    case Dest::FontPanose:
+        m_fonts.panoseText(text);
         break;
     case Dest::ColorTable:
         m_colors.text(text);
@@ -861,6 +865,8 @@ void Importer::handleWord(const Token &token)
     case Dest::FontTable:
         if (kw == Kw::FontAlternative)
             g.dest = Dest::FontAlternative;
+        else if (kw == Kw::FontPanose)
+            g.dest = Dest::FontPanose;
         else if (kw == Kw::Skip || kw == Kw::Picture)
             g.dest = Dest::Skip;
         else
@@ -870,6 +876,7 @@ void Importer::handleWord(const Token &token)
         m_colors.word(kw, param);
         return;
     case Dest::FontAlternative:
+    case Dest::FontPanose:
         return;
     case Dest::Picture:
         if (kw == Kw::PictureProperties)

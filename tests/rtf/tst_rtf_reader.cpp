@@ -56,6 +56,10 @@ QString describe(const QTextCharFormat &f)
         parts << f.fontFamilies().toStringList().join(u',');
     if (f.fontStyleHint() == QFont::Serif)
         parts << "serif";
+    if (f.hasProperty(QTextFormat::FontStyleHint) && f.fontStyleHint() == QFont::SansSerif)
+        parts << "sans";
+    if (f.fontStyleHint() == QFont::TypeWriter)
+        parts << "mono";
     if (f.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + f.foreground().color().name();
     if (f.hasProperty(QTextFormat::BackgroundBrush))
@@ -485,25 +489,43 @@ void TestRtfReader::characterFormats_data()
         R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset128 MS Mincho;}{\f2 Times New Roman:frac=1&lnum;})"
         R"({\f3 Nonexistent Face{\*\falt Liberation Serif};}})"
         R"({\loch\af1\hich\af1\dbch\af1\loch\f0 latin }{\dbch\f1\'82\'a0 kana }{\f2 frac }{\f3 alt }})";
-    QTest::newRow("Latin text in the Latin font, East Asian after it") << assoc << "latin"
-                                                                       << "12pt Arial,MS Mincho";
+    QTest::newRow("Latin text in the Latin font, East Asian after it")
+        << assoc << "latin"
+        << "12pt Arial,MS Mincho sans";
     QTest::newRow("East Asian bytes in the East Asian font's code page")
-        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho";
+        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho sans";
     QTest::newRow("font name without Word's feature suffix") << assoc << "frac"
-                                                             << "12pt Times New Roman";
+                                                             << "12pt Times New Roman serif";
     QTest::newRow("alternative family after the font's own")
         << assoc << "alt"
         << "12pt Nonexistent Face,Liberation Serif";
     const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
                              R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
     QTest::newRow("default font") << fonts << "deflt"
-                                  << "12pt Arial";
+                                  << "12pt Arial sans";
     QTest::newRow("font and size") << fonts << "big"
                                    << "15pt Times New Roman serif";
     QTest::newRow("symbol font left to default") << fonts << "ξ"
                                                  << "15pt";
     QTest::newRow("plain returns to default font") << fonts << "back"
-                                                   << "12pt Arial";
+                                                   << "12pt Arial sans";
+    // A missing face is stood in for by one of its kind: the table's, its PANOSE's (Calibri
+    // Light), or its well-known name's where the table says \fnil, as WordPad writes.
+    const QByteArray kinds =
+        R"({\rtf1{\fonttbl{\f0\froman\fcharset238 Times New Roman CE;})"
+        R"({\f1\fnil{\*\panose 020f0302020204030204}Calibri Light;}{\f2\fnil\fcharset204 Calibri;})"
+        R"({\f3\fnil{\*\panose 02070309020205020404}Typewriter;}{\f4\fswiss Cambria;}})"
+        R"(\f0 ce \f1 light \f2 body \f3 mono \f4 swiss})";
+    QTest::newRow("a face named for its script is its base face") << kinds << "ce"
+                                                                  << "12pt Times New Roman serif";
+    QTest::newRow("sans by PANOSE") << kinds << "light"
+                                    << "12pt Calibri Light sans";
+    QTest::newRow("sans by name") << kinds << "body"
+                                  << "12pt Calibri sans";
+    QTest::newRow("monospaced by PANOSE") << kinds << "mono"
+                                          << "12pt Typewriter mono";
+    QTest::newRow("the table's kind before the name's") << kinds << "swiss"
+                                                        << "12pt Cambria sans";
     const QByteArray colours =
         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
         R"(\cf1 red \cf2\highlight1 hl\cf0\highlight0 auto \cb2 cb \cf9 bad})";
@@ -1242,13 +1264,13 @@ void TestRtfReader::listLabelFormats_data()
         R"({\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}}\listid2}})"
         R"({\*\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid2\ls2}})";
     QTest::newRow("the level's size, weight and colour") << tables + R"(\pard\ls1\fs36 Heading})"
-                                                         << "bold 10pt Arial fg#ff0000";
+                                                         << "bold 10pt Arial sans fg#ff0000";
     QTest::newRow("the paragraph's size where the level gives none")
         << tables + R"(\pard\ls2\fs36 Heading})"
-        << "18pt Arial";
+        << "18pt Arial sans";
     QTest::newRow("no underline or link from the first run")
         << tables + R"(\pard\ls2{\field{\*\fldinst HYPERLINK "http://a.ru"}{\fldrslt\ul link}}})"
-        << "12pt Arial";
+        << "12pt Arial sans";
 }
 
 void TestRtfReader::listLabelFormats()
