@@ -171,11 +171,10 @@ void FontTable::commit()
         font.kind = m_kind != Font::Any ? m_kind : kindOfPanose(m_panose);
         if (font.kind == Font::Any)
             font.kind = kindOfName(font.family);
-        if (m_charset == 2)
-            font.codePage = font.family.compare(u"Symbol", Qt::CaseInsensitive) == 0
-                                ? kSymbolCodePage
-                                : kPrivateCodePage;
-        else
+        if (m_charset == 2) {
+            const int mapped = symbolFontCodePage(font.family);
+            font.codePage = mapped ? mapped : kPrivateCodePage;
+        } else
             font.codePage = m_codePage > 0 ? m_codePage : charsetPage;
         m_fonts.insert(m_number, font);
         m_cachedFont = std::numeric_limits<int>::min();

@@ -154,7 +154,7 @@ QTextCharFormat Formats::charFormat(const CharState &s) const
 {
     QTextCharFormat f;
     const Font *font = m_fonts.find(s.font);
-    if (font && !font->family.isEmpty() && font->codePage != kSymbolCodePage) {
+    if (font && !font->family.isEmpty() && !isMappedSymbolFont(font->codePage)) {
         // Qt takes each character from the first family that has it: the Latin font first,
         // then the one a word processor would have fallen back to.
         QStringList families{font->family};

@@ -51,24 +51,19 @@ QString letters(int value)
     return QString(repeat, QChar(u'a' + (value - 1) % 26));
 }
 
-// What the common symbol fonts other than Symbol draw for the bytes lists use most.
+// What a symbol font this reader does not know draws for a byte: Wingdings' glyph for the
+// bytes lists use most (squares, dots, diamonds, arrows, ticks), else a bullet.
 char16_t dingbat(unsigned char byte)
 {
     switch (byte) {
     case 0xA7:
-        return 0x25AA; // small square
     case 0x6E:
-        return 0x25A0;
     case 0x6C:
-        return 0x25CF;
     case 0x71:
-        return 0x2751;
     case 0x76:
-        return 0x2756;
     case 0xD8:
-        return 0x27A2;
     case 0xFC:
-        return 0x2713;
+        return char16_t(symbolFontToUnicode(kWingdingsCodePage, byte));
     default:
         return 0x2022;
     }
@@ -296,12 +291,17 @@ QString ListTables::decoded(QByteArrayView bytes, const Level &level) const
     const Font *font = m_fonts.find(level.font);
     const int codePage = font && font->codePage ? font->codePage : m_fonts.documentCodePage();
     QString out;
-    if (codePage == kSymbolCodePage || codePage == kPrivateCodePage) {
+    if (isSymbolFont(codePage)) {
         for (char b : bytes) {
             const auto byte = static_cast<unsigned char>(b);
-            const char16_t symbol = codePage == kSymbolCodePage ? symbolToUnicode(byte) : 0;
+            const char32_t symbol = symbolFontToUnicode(codePage, byte);
             // Word draws Symbol's bullet as a large solid dot.
-            out += QChar(symbol == 0x2022 ? char16_t(0x25CF) : symbol ? symbol : dingbat(byte));
+            if (codePage == kSymbolCodePage && symbol == 0x2022)
+                out += QChar(0x25CF);
+            else if (symbol)
+                out += QString::fromUcs4(&symbol, 1);
+            else
+                out += QChar(dingbat(byte));
         }
         return out;
     }

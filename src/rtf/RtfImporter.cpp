@@ -237,6 +237,7 @@ private:
     void appendUnicode(int value);
     void finishPicture();
     bool insertPicture(Picture picture);
+    void appendSymbol(const SymbolField &symbol);
     void startListParagraph();
     void endProperty();
     void endShape();
@@ -393,7 +394,8 @@ void Importer::closeGroup()
     if (m_stack.size() == m_boxDepth)
         endTextBox();
     m_stack.pop_back();
-    m_fields.closeAbove(m_stack.size());
+    if (const std::optional<SymbolField> symbol = m_fields.closeAbove(m_stack.size()))
+        appendSymbol(*symbol);
     while (!m_shapes.empty() && m_shapes.back().depth > m_stack.size())
         endShape();
 }
@@ -515,7 +517,38 @@ void Importer::appendChars(QStringView chars)
     startListParagraph();
     if (m_bookmarks.hasPending())
         out().nameNextRun(m_bookmarks.takePending(), g.para);
+    m_fields.noteShown();
     out().appendText(chars, g.chars, g.para);
+}
+
+// A symbol font's byte is mapped as in the text; a Unicode code is taken as it stands, but for
+// a symbol font's private ones.
+void Importer::appendSymbol(const SymbolField &symbol)
+{
+    const Group &g = state();
+    if (g.dest != Dest::Text || g.chars.hidden)
+        return;
+    const int codePage = symbolFontCodePage(symbol.font);
+    const bool privateCode = symbol.code >= 0xF020 && symbol.code <= 0xF0FF;
+    QString text;
+    if (codePage && (privateCode || (!symbol.unicode && symbol.code <= 0xFF))) {
+        const char byte = char(symbol.code & 0xFF);
+        m_decoders.decode(codePage, QByteArrayView(&byte, 1), text);
+    } else if (symbol.unicode || symbol.code > 0xFF) {
+        const auto code = char32_t(symbol.code);
+        if (QChar::isPrint(code))
+            text = QString::fromUcs4(&code, 1);
+    } else {
+        const char byte = char(symbol.code);
+        m_decoders.decode(m_fonts.documentCodePage(), QByteArrayView(&byte, 1), text);
+    }
+    if (text.isEmpty() || !text[0].isPrint())
+        return;
+    CharState chars = g.chars;
+    if (symbol.points > 0)
+        chars.halfPoints = symbol.points * 2;
+    startListParagraph();
+    out().appendText(text, chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -528,10 +561,13 @@ void Importer::appendUnicode(int value)
         return; // out of range, or the marks the document keeps for its frames
     if (value == QChar::ParagraphSeparator)
         value = QChar::LineSeparator;
-    if (value >= 0xF020 && value <= 0xF0FF &&
-        m_fonts.codePageOf(state().chars.font) == kSymbolCodePage) {
-        if (const char16_t symbol = symbolToUnicode(static_cast<unsigned char>(value - 0xF000)))
-            value = symbol;
+    if (value >= 0xF020 && value <= 0xF0FF) {
+        const int codePage = m_fonts.codePageOf(state().chars.font);
+        const auto byte = static_cast<unsigned char>(value - 0xF000);
+        if (const char32_t symbol = symbolFontToUnicode(codePage, byte)) {
+            queueChars(QString::fromUcs4(&symbol, 1));
+            return;
+        }
     }
     const QChar ch(static_cast<char16_t>(value));
     queueChars(QStringView(&ch, 1));

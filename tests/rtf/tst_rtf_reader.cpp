@@ -426,6 +426,16 @@ void TestRtfReader::text_data()
         << "1.\tone\n•\ttwo";
     QTest::newRow("other field shows result")
         << QByteArray(R"({\rtf1 p.{\field{\*\fldinst PAGE}{\fldrslt 3}}})") << "p.3";
+    // Word draws a SYMBOL field's character when its stored result is empty; the symbol
+    // fonts' bytes, in a field or in text, are shown as the Unicode characters they draw.
+    const QByteArray symbols =
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fnil\fcharset2 Wingdings;}{\f2\fcharset2 Webdings;}})"
+        R"(a{\field{\*\fldinst SYMBOL 74 \\f "Wingdings" \\s 12}{\fldrslt }}b)"
+        R"({\field{\*\fldinst SYMBOL 183 \\f "Symbol"}{\fldrslt }}c)"
+        R"({\field{\*\fldinst SYMBOL 0x263A \\u}{\fldrslt}}d)"
+        R"({\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt{\f1 J}}}e)"
+        R"({\f1 \u61692 ?\'6c}{\f2 a})";
+    QTest::newRow("symbol fields and symbol fonts") << symbols + "}" << u"a☺b•c☺d☺e✓●✔"_qs;
     QTest::newRow("footnote shows its mark only")
         << QByteArray(R"({\rtf1 a{\super\chftn}{\footnote\pard{\super\chftn} note}b})") << "a1b";
     QTest::newRow("paragraphs") << QByteArray("{\\rtf1 a\\par b\\par\\par c\\par}") << "a\nb\n\nc";

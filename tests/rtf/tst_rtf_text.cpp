@@ -100,6 +100,9 @@ void TestRtfText::sameAsDocument_data()
         << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc255"
                       "\\levelfollow2{\\leveltext\\'01\\'00;}}}}{\\*\\listoverridetable"
                       "{\\listoverride\\listid1\\ls1}}\\ls1{\\listtext\\tab}Heading\\par}");
+    QTest::newRow("symbol fields and symbol fonts") << QByteArray(
+        "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Wingdings;}}a{\\field{\\*\\fldinst SYMBOL 74 "
+        "\\\\f \"Wingdings\"}{\\fldrslt }}b{\\f1\\'fc}}");
     QTest::newRow("frame marks and separators in UTF-8")
         << QByteArray("{\\rtf1\\ansicpg65001 a\\'ef\\'b7\\'90b\\u8233?c}");
 }
