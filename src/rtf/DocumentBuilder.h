@@ -56,6 +56,7 @@ private:
     void flushRun(const ParaState &para);
     void setBlockFormat(const ParaState &para);
     void joinSameStyle(const ParaState &para);
+    void spacePictureLine(const ParaState &para);
     void createTable(int level);
     void openRow(int level);
     void placeRow(Table &t, const RowDef &def);

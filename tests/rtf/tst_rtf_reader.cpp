@@ -300,6 +300,8 @@ private slots:
     void tableCells_data();
     void tableCells();
     void rowDescribedAfterItsCells();
+    void emptyParagraphTakesItsMarkSize_data();
+    void emptyParagraphTakesItsMarkSize();
     void emptyParagraphsBesideTables_data();
     void emptyParagraphsBesideTables();
     void nestedTables_data();
@@ -308,6 +310,8 @@ private slots:
     void pictures_data();
     void pictures();
     void pictureDecodedWhenDrawn();
+    void pictureLineSpacing_data();
+    void pictureLineSpacing();
     void pictureKinds_data();
     void pictureKinds();
     void listLabels_data();
@@ -898,6 +902,9 @@ void TestRtfReader::tableCells_data()
         << QByteArray(R"({\rtf1\trowd\trgaph108\trpaddt45\trpaddft3\trpaddl0\trpaddfl3)"
                       R"(\trpaddb90\cellx2000\intbl a\cell\row})")
         << QPoint(0, 0) << QString("1x1; pad 3 0 0 7.2") << 1;
+    QTest::newRow("space after the cell's last paragraph")
+        << QByteArray(R"({\rtf1\trowd\cellx2000\intbl\sa150 a\par b\cell\row})") << QPoint(0, 0)
+        << QString("1x1; pad 0 7.2 10 7.2") << 1;
     QTest::newRow("text turned in its cell")
         << QByteArray(R"({\rtf1\trowd\cltxbtlr\cellx400\cellx2000)"
                       R"(\intbl Turned\par text\cell b\cell\row})")
@@ -927,6 +934,29 @@ void TestRtfReader::rowDescribedAfterItsCells()
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].rawValue(), 100.0);
     QCOMPARE(widths[1].rawValue(), 200.0);
+}
+
+void TestRtfReader::emptyParagraphTakesItsMarkSize_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("in the text") << QByteArray(R"({\rtf1 a\par{\fs18\par}b})");
+    QTest::newRow("empty cell") << QByteArray(
+        R"({\rtf1 a\par\trowd\cellx1000\cellx2000\intbl b\cell{\fs18\cell}\row})");
+    QTest::newRow("first cell of a row")
+        << QByteArray(R"({\rtf1 x\par\trowd\cellx1000\intbl a\cell\row\intbl{\fs18\cell}\row})");
+}
+
+// Word makes an empty paragraph as tall as its mark's text: rows of empty cells are no taller
+// than their neighbours.
+void TestRtfReader::emptyParagraphTakesItsMarkSize()
+{
+    QFETCH(QByteArray, rtf);
+    const auto doc = load(rtf);
+    QTextBlock empty = doc->begin();
+    while (empty.isValid() && !empty.text().isEmpty())
+        empty = empty.next();
+    QVERIFY(empty.isValid());
+    QCOMPARE(empty.charFormat().fontPointSize(), 9.0);
 }
 
 void TestRtfReader::emptyParagraphsBesideTables_data()
@@ -1102,6 +1132,33 @@ void TestRtfReader::pictures()
     for (const Image &image : images(*doc))
         found << image.width << image.height;
     QCOMPARE(found, sizes);
+}
+
+void TestRtfReader::pictureLineSpacing_data()
+{
+    QTest::addColumn<QByteArray>("paragraph");
+    QTest::addColumn<qreal>("above"); // pixels above the picture's line
+    QTest::addColumn<bool>("proportional");
+
+    const QByteArray picture =
+        R"({\pict\pngblip\picwgoal1500\pichgoal1500 )" + pngBytes().toHex() + "}";
+    QTest::newRow("picture alone, 1.5 lines") << R"(\sl360\slmult1 )" + picture << 50.0 << false;
+    QTest::newRow("picture alone, double") << R"(\sb60\sl480\slmult1 )" + picture << 104.0 << false;
+    QTest::newRow("picture beside text") << R"(\sl360\slmult1 a)" + picture << 0.0 << true;
+    QTest::newRow("single spacing") << picture << 0.0 << false;
+}
+
+// Word spaces a picture's line by its multiple too, above the picture: its caption stays
+// under it.
+void TestRtfReader::pictureLineSpacing()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(qreal, above);
+    QFETCH(bool, proportional);
+    const auto doc = load(R"({\rtf1 )" + paragraph + R"(\par\pard Caption})");
+    const QTextBlockFormat format = doc->begin().blockFormat();
+    QCOMPARE(format.topMargin(), above);
+    QCOMPARE(format.lineHeightType() == QTextBlockFormat::ProportionalHeight, proportional);
 }
 
 void TestRtfReader::pictureDecodedWhenDrawn()
