@@ -12,6 +12,8 @@ enum class Kw : quint8
     FontTable,
     FontAlternative, // \falt
     FontPanose,      // \panose: the face's classification, ten bytes in hex
+    StyleSheet,
+    DefaultChars, // \defchp: what \plain returns to
     ColorTable,
     Skip,
     Picture,
@@ -121,6 +123,7 @@ enum class Kw : quint8
     ListSelect,      // \ls
     ListLevelSelect, // \ilvl
     Style,           // \s
+    BasedOn,         // \sbasedon, in the style sheet
     ContextualSpace,
     ParaBackground, // \cbpat
     ParaPattern,    // \cfpat

@@ -5,6 +5,7 @@
 #include "rtf/ListTables.h"
 #include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
+#include "rtf/StyleSheet.h"
 #include "rtf/TextBoxes.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ enum class Dest : quint8
     FontTable,
     FontAlternative,
     FontPanose,
+    StyleSheet, // \stylesheet: only its entries' words are read
+    DefaultChars,
     ColorTable,
     Picture,
     FieldInstruction,
@@ -197,7 +200,7 @@ bool isKnownUnderStar(Kw kw)
     return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::FontPanose ||
            kw == Kw::ShapePicture || kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative ||
            kw == Kw::Bookmark || kw == Kw::ListTable || kw == Kw::ListOverrideTable ||
-           kw == Kw::ShapeInstructions || kw == Kw::PictureProperties;
+           kw == Kw::ShapeInstructions || kw == Kw::PictureProperties || kw == Kw::DefaultChars;
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
@@ -226,6 +229,9 @@ private:
     bool handleDocumentWord(const Keyword &keyword, int param);
     void handleParaWord(const Keyword &keyword, const Token &token);
     void handleRowWord(const Keyword &keyword, int param, int level);
+    void applyStyle(int style);
+    // \plain: the document's default character properties, the link staying.
+    CharState plainChars(const CharState &chars) const;
     void startRowContent();
     void describeRowAhead();
     void setDestination(Kw kw);
@@ -257,6 +263,9 @@ private:
     Fields &m_fields;
     Bookmarks m_bookmarks;
     ListTables m_lists;
+    StyleSheet m_styles;
+    CharState m_defaultChars; // \defchp's, what \plain returns to
+    size_t m_styleDepth = 0;  // the group of the style sheet, 0 outside it
     PictureReader m_picture;
     Output &m_out;
     TextBoxes m_boxes;
@@ -367,6 +376,8 @@ void Importer::openGroup()
     m_stack.push_back(m_stack.back());
     if (std::exchange(state().alternatives, false))
         state().dest = Dest::Skip;
+    if (m_styleDepth > 0 && m_stack.size() == m_styleDepth + 1)
+        m_styles.beginEntry();
 }
 
 void Importer::closeGroup()
@@ -387,6 +398,13 @@ void Importer::closeGroup()
         finishPicture();
     if (dest == Dest::FontTable)
         m_fonts.endGroup();
+    // The document's own defaults stand from here on, as if \plain had been said.
+    if (dest == Dest::DefaultChars && parent != Dest::DefaultChars)
+        m_stack[m_stack.size() - 2].chars = plainChars(m_stack[m_stack.size() - 2].chars);
+    if (m_styleDepth > 0 && m_stack.size() == m_styleDepth + 1)
+        m_styles.endEntry(dest == Dest::StyleSheet); // a skipped group (\*\cs) is no entry
+    if (m_stack.size() == m_styleDepth)
+        m_styleDepth = 0;
     if (dest == Dest::Bookmark && parent != Dest::Bookmark)
         m_bookmarks.endName();
     if (dest == Dest::Property && parent != Dest::Property)
@@ -439,6 +457,8 @@ void Importer::handleText(QByteArrayView text)
             queueChars(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
         break;
     case Dest::Skip:
+    case Dest::StyleSheet:
+    case Dest::DefaultChars:
     case Dest::Lists:
     case Dest::Shape:
     case Dest::PictureProperties:
@@ -707,6 +727,33 @@ void Importer::startRowContent()
 
 // A row with no \trowd before its cells keeps the last row's description, unless one comes
 // after its cells (\cell ... \cellx ... \row): Word takes that one, so it is read ahead.
+// The style's words act as if written where the paragraph names it; the words after that
+// name change what the paragraph changes.
+CharState Importer::plainChars(const CharState &chars) const
+{
+    CharState plain = m_defaultChars;
+    plain.link = chars.link;
+    return plain;
+}
+
+void Importer::applyStyle(int style)
+{
+    Group &g = state();
+    const bool doubleByte = g.chars.doubleByte;
+    for (const StyleSheet::Word &word : m_styles.words(style)) {
+        const Kw kw = word.keyword.kw;
+        Token token;
+        token.type = Token::Word;
+        token.param = word.param;
+        token.hasParam = word.hasParam;
+        if (kw == Kw::Font)
+            (g.chars.doubleByte ? g.chars.eastAsianFont : g.chars.font) = std::max(0, word.param);
+        else
+            applyCharWord(g.chars, kw, token);
+    }
+    g.chars.doubleByte = doubleByte;
+}
+
 void Importer::describeRowAhead()
 {
     Tokenizer ahead = m_tokens;
@@ -785,6 +832,13 @@ void Importer::setDestination(Kw kw)
     switch (kw) {
     case Kw::FontTable:
         g.dest = Dest::FontTable;
+        break;
+    case Kw::StyleSheet:
+        g.dest = Dest::StyleSheet;
+        m_styleDepth = m_stack.size();
+        break;
+    case Kw::DefaultChars:
+        g.dest = Dest::DefaultChars;
         break;
     case Kw::ColorTable:
         g.dest = Dest::ColorTable;
@@ -928,6 +982,20 @@ void Importer::handleWord(const Token &token)
         else if (kind == KwKind::Row)
             handleRowWord(keyword, param, std::max(2, g.para.nesting));
         return;
+    case Dest::DefaultChars:
+        if (kw == Kw::Font)
+            m_defaultChars.font = std::max(0, param);
+        else if (kind == KwKind::Character && kw != Kw::Plain && kw != Kw::DoubleByte)
+            applyCharWord(m_defaultChars, kw, token);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::StyleSheet:
+        if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        else
+            m_styles.word(keyword, param, token.hasParam);
+        return;
     case Dest::Lists:
         if (kw == Kw::LevelText)
             g.dest = Dest::LevelText;
@@ -991,7 +1059,9 @@ void Importer::handleWord(const Token &token)
         handleDocumentWord(keyword, param);
         return;
     case KwKind::Character:
-        if (g.dest == Dest::Text || g.dest == Dest::ListText)
+        if (kw == Kw::Plain && (g.dest == Dest::Text || g.dest == Dest::ListText))
+            g.chars = plainChars(g.chars);
+        else if (g.dest == Dest::Text || g.dest == Dest::ListText)
             applyCharWord(g.chars, kw, token);
         return;
     case KwKind::Paragraph:
@@ -1218,6 +1288,7 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         break;
     case Kw::Style:
         p.style = param;
+        applyStyle(param);
         break;
     case Kw::ContextualSpace:
         p.contextualSpace = on;

@@ -540,6 +540,33 @@ void TestRtfReader::characterFormats_data()
                                           << "12pt Typewriter mono";
     QTest::newRow("the table's kind before the name's") << kinds << "swiss"
                                                         << "12pt Cambria sans";
+    // A paragraph takes its style's face and size, and those of the style it is based on, as
+    // LibreOffice leaves them to the styles; the words after the style's name change them.
+    // What else a style says is written in the paragraph where it holds.
+    const QByteArray styles =
+        R"({\rtf1{\fonttbl{\f0 Times New Roman;}{\f1 Arial;}})"
+        R"({\stylesheet{\s0\fs20\sa100 Normal;}{\*\cs10\fs40 Default Paragraph Font;})"
+        R"({\s15\sbasedon0\b\f1 Heading;}{\s16\sbasedon15\i Sub;}{\s17\sbasedon17\fs30 Loop;}})"
+        R"(\pard\plain\s16 sub\par\pard\plain\s0 normal\par\pard\plain\s15\b0 unbold\par)"
+        R"(\pard\plain\s17 loop\par\pard\plain\s99 undefined})";
+    QTest::newRow("style based on styles") << styles << "sub"
+                                           << "10pt Arial sans";
+    QTest::newRow("style 0") << styles << "normal"
+                             << "10pt Times New Roman serif";
+    QTest::newRow("words after the style's name") << styles << "unbold"
+                                                  << "10pt Arial sans";
+    QTest::newRow("style based on itself") << styles << "loop"
+                                           << "15pt Times New Roman serif";
+    QTest::newRow("undefined style") << styles << "undefined"
+                                     << "12pt Times New Roman serif";
+    // Word's document defaults: what the text starts with and \plain returns to.
+    const QByteArray defaults =
+        R"({\rtf1{\fonttbl{\f0 Times New Roman;}{\f1 Arial;}}{\*\defchp \f1\fs22})"
+        R"(first \b\fs30 big\plain  again})";
+    QTest::newRow("document defaults") << defaults << "first"
+                                       << "11pt Arial sans";
+    QTest::newRow("plain returns to the defaults") << defaults << "again"
+                                                   << "11pt Arial sans";
     const QByteArray colours =
         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
         R"(\cf1 red \cf2\highlight1 hl\cf0\highlight0 auto \cb2 cb \cf9 bad})";
