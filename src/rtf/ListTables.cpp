@@ -198,6 +198,7 @@ CharState ListTables::labelChars(CharState c, const Label &label)
 {
     const CharState &l = label.chars;
     c.link = -1;
+    c.vertical = Baseline; // a label stands on the line, whatever its first run does
     c.underline = (label.charsSet & LabelUnderline) && l.underline;
     c.strike = (label.charsSet & LabelStrike) && l.strike;
     if (label.font >= 0)

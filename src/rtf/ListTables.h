@@ -51,7 +51,8 @@ public:
     // Character; null outside a level.
     CharState *levelChars(Kw kw);
     // The paragraph's character properties as its label shows them: those the level gives
-    // replace the paragraph's, and links, underlines and strikes stay with the text.
+    // replace the paragraph's, and links, underlines, strikes and raising or lowering stay
+    // with the text.
     static CharState labelChars(CharState paragraph, const Label &label);
     // Text of a \leveltext group: bytes come as U+F000 + byte, \uN as it stands.
     void levelText(QStringView text);

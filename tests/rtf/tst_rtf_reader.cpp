@@ -1362,6 +1362,8 @@ void TestRtfReader::listLabelFormats_data()
     QTest::newRow("the paragraph's size where the level gives none")
         << tables + R"(\pard\ls2\fs36 Heading})"
         << "18pt Arial sans";
+    QTest::newRow("not raised with a superscript first run") << tables + R"(\pard\ls2{\super 1}st})"
+                                                             << "12pt Arial sans";
     QTest::newRow("no underline or link from the first run")
         << tables + R"(\pard\ls2{\field{\*\fldinst HYPERLINK "http://a.ru"}{\fldrslt\ul link}}})"
         << "12pt Arial sans";
