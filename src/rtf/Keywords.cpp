@@ -174,6 +174,8 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"levelnorestart", Kw::LevelNoRestart},
             {"levelfollow", Kw::LevelFollow},
             {"levellegal", Kw::LevelLegal},
+            {"leveljc", Kw::LevelJustify},
+            {"leveljcn", Kw::LevelJustify},
             {"listoverride", Kw::ListOverride},
             {"lfolevel", Kw::OverrideLevel},
             {"listoverridestartat", Kw::OverrideStartAt},

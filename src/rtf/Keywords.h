@@ -74,6 +74,7 @@ enum class Kw : quint8
     LevelNoRestart,
     LevelFollow,
     LevelLegal,
+    LevelJustify, // \leveljc, \leveljcn
     ListOverride,
     OverrideLevel,
     OverrideStartAt,

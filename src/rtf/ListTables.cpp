@@ -147,6 +147,9 @@ void ListTables::word(Kw kw, int param)
     case Kw::LevelLegal:
         level->legal = param != 0;
         break;
+    case Kw::LevelJustify:
+        level->align = quint8(std::clamp(param, int(LabelLeft), int(LabelRight)));
+        break;
     case Kw::Font:
         level->font = std::max(0, param);
         break;
@@ -343,6 +346,7 @@ ListTables::Label ListTables::next(int ls, int level)
     label.font = def->font;
     label.chars = def->chars;
     label.charsSet = def->charsSet;
+    label.align = def->align;
     const QString &text = def->text;
     const qsizetype length = text.isEmpty() ? 0 : text[0].unicode() & 0xFF;
     QByteArray bytes;

@@ -30,6 +30,7 @@ public:
         // The character properties the level gives its labels, and which of them it gives.
         CharState chars;
         quint16 charsSet = 0;
+        quint8 align = LabelLeft;
     };
 
     // A character property a level may give its labels (Label::charsSet).
@@ -72,6 +73,7 @@ private:
         quint8 follow = 0; // 0 tab, 1 space, 2 nothing
         bool noRestart = false;
         bool legal = false;
+        quint8 align = LabelLeft;
         QString text;
         CharState chars;
         quint16 charsSet = 0;

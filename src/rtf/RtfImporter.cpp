@@ -684,6 +684,7 @@ void Importer::markParagraphEnd(bool pageBreak)
     startListParagraph();
     endParagraph(state().chars, state().para, pageBreak);
     m_labelDone = false;
+    state().para.labelAlign = LabelLeft;
 }
 
 void Importer::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
@@ -712,7 +713,13 @@ void Importer::startListParagraph()
     m_writtenLabel.clear();
     if (label.text.isEmpty())
         return;
-    out().appendText(label.text, ListTables::labelChars(state().chars, label), p);
+    // A label centred on or ending at the first line's start reaches left of it: the line
+    // starts at the indent's edge, and a tab takes the label to its place.
+    if (label.align != LabelLeft && p.left + p.first > 0 && p.left >= 0) {
+        state().para.labelAlign = label.align;
+        label.text.prepend(u'\t');
+    }
+    out().appendText(label.text, ListTables::labelChars(state().chars, label), state().para);
 }
 
 // The outputs place a row's cells when its first content comes, by the row's description.
@@ -1339,6 +1346,7 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
             out().endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
         }
         m_labelDone = false;
+        g.para.labelAlign = LabelLeft;
         break;
     case Kw::Row:
         out().endRow(1, g.para);

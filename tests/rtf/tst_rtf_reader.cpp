@@ -1297,13 +1297,15 @@ void TestRtfReader::listLabels_data()
         R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid20})"
         R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
         R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40})"
-        R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50}})"
+        R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60}})"
         R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
         R"({\listoverride\listid20\listoverridecount0\ls2})"
         R"({\listoverride\listid30\listoverridecount0\ls3})"
         R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
         R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5})"
-        R"({\listoverride\listid50\listoverridecount0\ls6}})";
+        R"({\listoverride\listid50\listoverridecount0\ls6})"
+        R"({\listoverride\listid60\listoverridecount0\ls7}})";
     QTest::newRow("levels and restarts")
         << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
                     R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
@@ -1334,6 +1336,9 @@ void TestRtfReader::listLabels_data()
     QTest::newRow("outline heading with no number: no tab, whatever was drawn")
         << tables + R"(\pard\ls6{\listtext\pard\plain \tab}Heading\par\pard Body})"
         << "Heading\nBody";
+    QTest::newRow("right-aligned number reached by a tab")
+        << tables + R"(\pard\li1080\fi-360\ls7 a\par\pard\ls7 b})"
+        << "\tIV.\ta\nV.\tb";
     QTest::newRow("no list table: labels as written")
         << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
 }
@@ -1416,6 +1421,13 @@ void TestRtfReader::tabPositions_data()
     QTest::newRow("leaders on their stops only")
         << QByteArray("{\\rtf1\\tldot\\tqr\\tx2880\\tx3600\\tlhyph\\tx4320 a}")
         << QStringList{"192 right leader .", "240", "288 leader -"};
+    // Word's right-aligned number ends at the first line's start: the line starts at the
+    // indent's edge and a right tab stop stands there.
+    QTest::newRow("label ending at the first line's start")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc1\\leveljc2"
+                      "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride\\listid1"
+                      "\\ls1}}\\li1080\\fi-360\\ls1 a}")
+        << QStringList{"48 right", "72", "96"};
     QTest::newRow("every leader") << QByteArray(
                                          "{\\rtf1\\tlul\\tx720\\tlth\\tx1440\\tleq\\tx2160 a}")
                                   << QStringList{"48 leader _", "96 leader \u2501", "144 leader ="};
