@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <cmath>
 
 namespace rtf {
 
@@ -454,6 +455,12 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
         // Qt leaves out the space after a cell's last paragraph; Word keeps it.
         const qreal after = cell.lastCursorPosition().block().blockFormat().bottomMargin();
         format.setBottomPadding(format.bottomPadding() + after);
+        if (def.height != 0) {
+            const std::vector<int> &edges = t.grid.edges();
+            const size_t right = std::min(size_t(column + cell.columnSpan()), edges.size() - 1);
+            fillRowHeight(format, cell, twipsToPixels(std::abs(def.height)),
+                          twipsToPixels(edges[right] - edges[size_t(column)]));
+        }
         cell.setFormat(format);
         if (def.cells[size_t(k)].verticalText)
             keepOnOneLine(cell);
@@ -463,6 +470,45 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
     t.cell = 0;
     t.cellEntered = false;
     m_needBlock = false;
+}
+
+// Qt has no row height: a row Word makes taller than its text (\trrh, exact ones taken as
+// at least) gets the room left in its cells as padding, where the cell's alignment puts it.
+// The text's height is told by its size, as the layout is not made yet.
+void DocumentBuilder::fillRowHeight(QTextTableCellFormat &format, const QTextTableCell &cell,
+                                    qreal height, qreal width) const
+{
+    constexpr qreal kLine = 1.2;    // a line's height for its font size
+    constexpr qreal kAdvance = 0.5; // and a character's average width
+    const qreal textWidth = std::max(1.0, width - format.leftPadding() - format.rightPadding());
+    qreal used = format.topPadding() + format.bottomPadding();
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            return; // a table in the cell: its height is not told so simply
+        const QTextCharFormat chars =
+            block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        const qreal em =
+            (chars.hasProperty(QTextFormat::FontPointSize) ? chars.fontPointSize() : 12.0) * 96 /
+            72;
+        const qreal lines = std::max(1.0, std::ceil(block.length() * em * kAdvance / textWidth));
+        used += lines * em * kLine + block.blockFormat().topMargin();
+    }
+    const qreal room = height - used;
+    if (room <= 0)
+        return;
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignMiddle:
+        format.setTopPadding(format.topPadding() + room / 2);
+        format.setBottomPadding(format.bottomPadding() + room / 2);
+        break;
+    case QTextCharFormat::AlignBottom:
+        format.setTopPadding(format.topPadding() + room);
+        break;
+    default:
+        format.setBottomPadding(format.bottomPadding() + room);
+        break;
+    }
 }
 
 // Text written turned in a narrow cell would break after every letter: it stays on one line.

@@ -64,6 +64,8 @@ private:
     void setColumnWidths(const Table &t);
     void enterCell(int level, const CharState &chars);
     void keepOnOneLine(const QTextTableCell &cell);
+    void fillRowHeight(QTextTableCellFormat &format, const QTextTableCell &cell, qreal height,
+                       qreal width) const;
     void leaveTable();
     void closeTable(Table &t);
 

@@ -97,6 +97,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"cellx", Kw::CellRight},
             {"trleft", Kw::RowLeft},
             {"trgaph", Kw::RowGap},
+            {"trrh", Kw::RowHeight},
             {"brdrw", Kw::BorderWidth},
             {"brdrcf", Kw::BorderColor},
             {"brsp", Kw::BorderSpace},

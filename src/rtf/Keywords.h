@@ -135,6 +135,7 @@ enum class Kw : quint8
     CellRight,
     RowLeft,
     RowGap,
+    RowHeight,       // \trrh: at least this, or exactly its opposite when negative
     CellBorder,      // \clbrdrt and the like: the side in Keyword::ch
     RowBorder,       // \trbrdrt and the like
     BorderWidth,     // \brdrw

@@ -120,6 +120,9 @@ bool describeRow(RowDef &row, ParaState &para, const Keyword &keyword, int param
     case Kw::RowGap:
         row.gap = std::clamp(param, 0, kMaxTwips);
         break;
+    case Kw::RowHeight:
+        row.height = clampTwips(param);
+        break;
     case Kw::CellBorder:
         next.borders[keyword.ch] = Border();
         row.borderTarget = quint8(keyword.ch);

@@ -201,6 +201,7 @@ struct RowDef
     CellDef next; // the cell being described, until its \cellx
     int left = 0;
     int gap = 108;
+    int height = 0; // \trrh, twips: at least this; negative, exactly its opposite
     Qt::Alignment align = Qt::AlignLeft;
     std::array<Border, 6> borders;
     Padding padding;

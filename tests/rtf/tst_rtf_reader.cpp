@@ -932,6 +932,17 @@ void TestRtfReader::tableCells_data()
     QTest::newRow("space after the cell's last paragraph")
         << QByteArray(R"({\rtf1\trowd\cellx2000\intbl\sa150 a\par b\cell\row})") << QPoint(0, 0)
         << QString("1x1; pad 0 7.2 10 7.2") << 1;
+    // Qt has no row height: the room a taller row leaves goes to its cells' padding, where
+    // the cell's alignment puts it (a 12 pt line taken as 19.2 pixels).
+    QTest::newRow("row at least this high")
+        << QByteArray(R"({\rtf1\trowd\trrh720\cellx2000\intbl a\cell\row})") << QPoint(0, 0)
+        << QString("1x1; pad 0 7.2 28.8 7.2") << 1;
+    QTest::newRow("row exactly this high, text at the bottom")
+        << QByteArray(R"({\rtf1\trowd\trrh-720\clvertalb\cellx2000\intbl a\cell\row})")
+        << QPoint(0, 0) << QString("1x1; pad 28.8 7.2 0 7.2") << 1;
+    QTest::newRow("row lower than its text")
+        << QByteArray(R"({\rtf1\trowd\trrh100\cellx2000\intbl a\cell\row})") << QPoint(0, 0)
+        << "1x1;" + plain << 1;
     QTest::newRow("text turned in its cell")
         << QByteArray(R"({\rtf1\trowd\cltxbtlr\cellx400\cellx2000)"
                       R"(\intbl Turned\par text\cell b\cell\row})")
