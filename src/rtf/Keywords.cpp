@@ -134,6 +134,7 @@ const QHash<QByteArrayView, Keyword> &keywords()
             {"row", Kw::Row},
             {"nestrow", Kw::NestedRow},
             {"chftn", Kw::FootnoteMark},
+            {"cocoartf", Kw::Cocoa},
             {"pngblip", Kw::Png},
             {"jpegblip", Kw::Jpeg},
             {"picw", Kw::PicWidth},

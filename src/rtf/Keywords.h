@@ -53,6 +53,7 @@ enum class Kw : quint8
     Binary,
     Char, // a special character, in Keyword::ch
     FootnoteMark,
+    Cocoa, // \cocoartf: written by macOS's text system (TextEdit)
     // font and colour tables
     Font,
     FontCharset,

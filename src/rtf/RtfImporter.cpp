@@ -295,6 +295,9 @@ private:
     bool m_rowDescribed = false; // a \trowd at level 1 since the last \row
     bool m_rowStarted = false;   // content of a level-1 row since the last \row
     QString m_writtenLabel;      // the \listtext of the paragraph to come
+    // TextEdit's labels place themselves with their own tabs ("\t•\t"), which its list
+    // table's do not say: they are shown as written.
+    bool m_writtenLabelsFirst = false;
     int m_footnotes = 0;
 };
 
@@ -711,7 +714,7 @@ void Importer::startListParagraph()
         label = m_lists.next(p.list, p.listLevel);
     // A level that shows no label (a heading in an outline list) shows none whatever the
     // writer drew: LibreOffice draws a tab there.
-    if (!label.exact && !m_writtenLabel.isEmpty())
+    if ((!label.exact || m_writtenLabelsFirst) && !m_writtenLabel.isEmpty())
         label = ListTables::Label{ListTables::mapSymbols(m_writtenLabel), -1, true, {}, 0};
     m_writtenLabel.clear();
     if (label.text.isEmpty())
@@ -1133,6 +1136,9 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
         queueChars(QStringView(&ch, 1));
         break;
     }
+    case Kw::Cocoa:
+        m_writtenLabelsFirst = true;
+        break;
     case Kw::FootnoteMark:
         // Footnote texts are not shown; their marks are, numbered as a word processor does.
         if (g.dest == Dest::Text)

@@ -1344,6 +1344,10 @@ void TestRtfReader::listLabels_data()
         << tables + "\\pard\\ls2{\\listtext\t\\u8226 \t}a\\par{\\listtext\t\\u8226 \t}b\\par"
                     "{\\listtext\t\\u8226 \t}c\\\n{\\listtext\t\\u8226 \t}d\\par}"
         << "●\ta\n●\tb\n●\tc\n●\td";
+    QTest::newRow("TextEdit's labels as written")
+        << "{\\rtf1\\cocoartf2639" + tables.mid(6) +
+               "\\pard\\tx220\\tx720\\li720\\fi-720\\ls2{\\listtext\t\\uc0\\u8226 \t}a\\\n}"
+        << "\t•\ta";
     QTest::newRow("outline heading with no number: no tab, whatever was drawn")
         << tables + R"(\pard\ls6{\listtext\pard\plain \tab}Heading\par\pard Body})"
         << "Heading\nBody";
