@@ -632,7 +632,7 @@ void Importer::endProperty()
         m_shapes.back().line = value != u"0";
     if (name == u"rotation" && !m_propertyOfPicture && !m_shapes.empty()) {
         // In 1/65536 of a degree; a word processor swaps the bounds from 45 degrees on.
-        const int degrees = int(std::fmod(std::abs(value.toDouble() / 65536), 180.0));
+        const double degrees = std::fmod(std::abs(value.toDouble()) / 65536, 180.0);
         m_shapes.back().turned = degrees >= 45 && degrees < 135;
     }
     if (name != u"wzDescription" || value.isEmpty())
@@ -738,10 +738,6 @@ void Importer::startRowContent()
         describeRowAhead();
 }
 
-// A row with no \trowd before its cells keeps the last row's description, unless one comes
-// after its cells (\cell ... \cellx ... \row): Word takes that one, so it is read ahead.
-// The style's words act as if written where the paragraph names it; the words after that
-// name change what the paragraph changes.
 CharState Importer::plainChars(const CharState &chars) const
 {
     CharState plain = m_defaultChars;
@@ -749,6 +745,8 @@ CharState Importer::plainChars(const CharState &chars) const
     return plain;
 }
 
+// The style's words act as if written where the paragraph names it; the words after that
+// name change what the paragraph changes.
 void Importer::applyStyle(int style)
 {
     Group &g = state();
@@ -767,6 +765,8 @@ void Importer::applyStyle(int style)
     g.chars.doubleByte = doubleByte;
 }
 
+// A row with no \trowd before its cells keeps the last row's description, unless one comes
+// after its cells (\cell ... \cellx ... \row): Word takes that one, so it is read ahead.
 void Importer::describeRowAhead()
 {
     Tokenizer ahead = m_tokens;
