@@ -131,7 +131,9 @@ void BlockDecorations::paint(QPainter &painter, const QTextDocument &doc, const 
             top = std::max(top, 0.0);
         const qreal bottom = layout->blockBoundingRect(box.last).top() + lastLine.y() +
                              lastLine.height() + room(rtf::Bottom);
-        const qreal left = origin.x() + format.leftMargin() - room(rtf::Left);
+        // A hanging first line (a list label) is inside the box, as Word draws it.
+        const qreal left =
+            origin.x() + format.leftMargin() + std::min(0.0, format.textIndent()) - room(rtf::Left);
         const qreal right = origin.x() + lastLine.x() + lastLine.width() + room(rtf::Right);
         const QRectF outer(QPointF(left, top), QPointF(right, bottom));
         if (!outer.intersects(exposed))

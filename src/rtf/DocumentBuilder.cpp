@@ -5,8 +5,26 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <cmath>
 
 namespace rtf {
+
+namespace {
+
+constexpr int kSingleLine = 240; // \sl with \slmult1 counts 240 to a line
+
+// The properties of a format that size an empty line.
+QTextCharFormat fontOf(const QTextCharFormat &format)
+{
+    QTextCharFormat font;
+    for (const int property :
+         {QTextFormat::FontPointSize, QTextFormat::FontFamilies, QTextFormat::FontStyleHint})
+        if (format.hasProperty(property))
+            font.setProperty(property, format.property(property));
+    return font;
+}
+
+} // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
                                  qint64 cellBudget)
@@ -192,6 +210,31 @@ void DocumentBuilder::joinSameStyle(const ParaState &para)
     m_lastBorders = para.borders;
 }
 
+// Word spaces a line by a multiple of its tallest thing, a picture too, and puts the space the
+// multiple adds above the line; Qt puts it below, which parts a picture from its caption. A
+// paragraph of pictures alone gets that space above it instead.
+void DocumentBuilder::spacePictureLine(const ParaState &para)
+{
+    if (!para.lineMultiple || para.lineSpacing <= kSingleLine)
+        return;
+    qreal tallest = 0;
+    for (auto it = m_cursor.block().begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat())
+            tallest = std::max(tallest, format.toImageFormat().height());
+        else if (!fragment.text().trimmed().isEmpty())
+            return;
+    }
+    if (tallest <= 0)
+        return;
+    QTextBlockFormat format = m_cursor.blockFormat();
+    format.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    format.setTopMargin(format.topMargin() +
+                        tallest * (para.lineSpacing - kSingleLine) / kSingleLine);
+    m_cursor.setBlockFormat(format);
+}
+
 void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
 {
     ensurePosition(para.nesting, chars);
@@ -200,6 +243,7 @@ void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para
     if (m_afterTable && !m_blockHasContent)
         newBlock(chars);
     setBlockFormat(para);
+    spacePictureLine(para);
     joinSameStyle(para);
     m_needBlock = true;
     m_blockHasContent = false;
@@ -369,6 +413,10 @@ void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState
     ensurePosition(level, chars);
     flushRun(para);
     setBlockFormat(para);
+    // An empty cell is as tall as its mark's text. A cell's first paragraph keeps its font in
+    // the cell's format, set again when the row ends.
+    if (!m_blockHasContent)
+        m_cursor.mergeBlockCharFormat(fontOf(m_formats.charFormat(chars)));
     Table &t = m_open.back();
     t.cell = std::min(t.cell + 1, kMaxColumns);
     t.cellEntered = false;
@@ -402,7 +450,18 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
         QTextTableCell cell = t.table->cellAt(t.row, column);
         if (cell.row() != t.row || cell.column() != column)
             continue;
-        cell.setFormat(m_formats.cellFormat(def, size_t(k)));
+        QTextTableCellFormat format = m_formats.cellFormat(def, size_t(k));
+        format.merge(fontOf(cell.format()));
+        // Qt leaves out the space after a cell's last paragraph; Word keeps it.
+        const qreal after = cell.lastCursorPosition().block().blockFormat().bottomMargin();
+        format.setBottomPadding(format.bottomPadding() + after);
+        if (def.height != 0) {
+            const std::vector<int> &edges = t.grid.edges();
+            const size_t right = std::min(size_t(column + cell.columnSpan()), edges.size() - 1);
+            fillRowHeight(format, cell, twipsToPixels(std::abs(def.height)),
+                          twipsToPixels(edges[right] - edges[size_t(column)]));
+        }
+        cell.setFormat(format);
         if (def.cells[size_t(k)].verticalText)
             keepOnOneLine(cell);
     }
@@ -411,6 +470,45 @@ void DocumentBuilder::endRow(int level, const ParaState &para)
     t.cell = 0;
     t.cellEntered = false;
     m_needBlock = false;
+}
+
+// Qt has no row height: a row Word makes taller than its text (\trrh, exact ones taken as
+// at least) gets the room left in its cells as padding, where the cell's alignment puts it.
+// The text's height is told by its size, as the layout is not made yet.
+void DocumentBuilder::fillRowHeight(QTextTableCellFormat &format, const QTextTableCell &cell,
+                                    qreal height, qreal width) const
+{
+    constexpr qreal kLine = 1.2;    // a line's height for its font size
+    constexpr qreal kAdvance = 0.5; // and a character's average width
+    const qreal textWidth = std::max(1.0, width - format.leftPadding() - format.rightPadding());
+    qreal used = format.topPadding() + format.bottomPadding();
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            return; // a table in the cell: its height is not told so simply
+        const QTextCharFormat chars =
+            block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        const qreal em =
+            (chars.hasProperty(QTextFormat::FontPointSize) ? chars.fontPointSize() : 12.0) * 96 /
+            72;
+        const qreal lines = std::max(1.0, std::ceil(block.length() * em * kAdvance / textWidth));
+        used += lines * em * kLine + block.blockFormat().topMargin();
+    }
+    const qreal room = height - used;
+    if (room <= 0)
+        return;
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignMiddle:
+        format.setTopPadding(format.topPadding() + room / 2);
+        format.setBottomPadding(format.bottomPadding() + room / 2);
+        break;
+    case QTextCharFormat::AlignBottom:
+        format.setTopPadding(format.topPadding() + room);
+        break;
+    default:
+        format.setBottomPadding(format.bottomPadding() + room);
+        break;
+    }
 }
 
 // Text written turned in a narrow cell would break after every letter: it stays on one line.

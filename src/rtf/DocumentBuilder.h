@@ -56,6 +56,7 @@ private:
     void flushRun(const ParaState &para);
     void setBlockFormat(const ParaState &para);
     void joinSameStyle(const ParaState &para);
+    void spacePictureLine(const ParaState &para);
     void createTable(int level);
     void openRow(int level);
     void placeRow(Table &t, const RowDef &def);
@@ -63,6 +64,8 @@ private:
     void setColumnWidths(const Table &t);
     void enterCell(int level, const CharState &chars);
     void keepOnOneLine(const QTextTableCell &cell);
+    void fillRowHeight(QTextTableCellFormat &format, const QTextTableCell &cell, qreal height,
+                       qreal width) const;
     void leaveTable();
     void closeTable(Table &t);
 

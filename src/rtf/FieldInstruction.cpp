@@ -1,5 +1,6 @@
 #include "rtf/FieldInstruction.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rtf {
@@ -45,6 +46,32 @@ std::vector<Argument> splitArguments(QStringView s)
 }
 
 } // namespace
+
+std::optional<SymbolField> symbolField(QStringView instruction)
+{
+    const std::vector<Argument> args = splitArguments(instruction);
+    if (args.size() < 2 || args[0].isSwitch || args[1].isSwitch ||
+        args[0].text.compare(u"SYMBOL", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    SymbolField symbol;
+    bool ok = false;
+    // Decimal, or hexadecimal after 0x.
+    symbol.code = args[1].text.toInt(&ok, 0);
+    if (!ok || symbol.code <= 0 || symbol.code > 0x10FFFF)
+        return std::nullopt;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (!args[i].isSwitch)
+            continue;
+        const QString name = args[i].text.mid(1).toLower();
+        if (name == u"u")
+            symbol.unicode = true;
+        else if (name == u"f" && i + 1 < args.size())
+            symbol.font = args[++i].text;
+        else if (name == u"s" && i + 1 < args.size())
+            symbol.points = std::clamp(args[++i].text.toInt(), 0, 1638);
+    }
+    return symbol;
+}
 
 QString hyperlinkTarget(QStringView instruction)
 {

@@ -13,13 +13,24 @@ constexpr size_t kMaxFields = 64; // fields nest; hostile input must not make th
 void Fields::open(size_t depth)
 {
     if (m_open.size() < kMaxFields)
-        m_open.push_back({depth, QString()});
+        m_open.push_back({depth, QString(), false});
 }
 
-void Fields::closeAbove(size_t depth)
+std::optional<SymbolField> Fields::closeAbove(size_t depth)
 {
-    while (!m_open.empty() && m_open.back().depth > depth)
+    std::optional<SymbolField> symbol;
+    while (!m_open.empty() && m_open.back().depth > depth) {
+        if (!m_open.back().shown && !symbol)
+            symbol = symbolField(m_open.back().instruction);
         m_open.pop_back();
+    }
+    return symbol;
+}
+
+void Fields::noteShown()
+{
+    for (Field &field : m_open)
+        field.shown = true;
 }
 
 void Fields::appendInstruction(QStringView text)

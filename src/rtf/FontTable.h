@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <limits>
 
 namespace rtf {
@@ -38,6 +39,10 @@ public:
     void word(Kw kw, int param);
     void text(QByteArrayView text);
     void alternativeText(QByteArrayView text) { m_alternative.append(text); }
+    void panoseText(QByteArrayView text)
+    {
+        m_panose.append(text.first(std::min(text.size(), kPanoseDigits - m_panose.size())));
+    }
     // The table's group ends: an entry without its closing semicolon still counts.
     void endGroup();
 
@@ -64,6 +69,8 @@ private:
     Font::Kind m_kind = Font::Any;
     QByteArray m_name;
     QByteArray m_alternative;
+    static constexpr qsizetype kPanoseDigits = 20;
+    QByteArray m_panose;
 };
 
 } // namespace rtf

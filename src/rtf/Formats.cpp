@@ -154,7 +154,7 @@ QTextCharFormat Formats::charFormat(const CharState &s) const
 {
     QTextCharFormat f;
     const Font *font = m_fonts.find(s.font);
-    if (font && !font->family.isEmpty() && font->codePage != kSymbolCodePage) {
+    if (font && !font->family.isEmpty() && !isMappedSymbolFont(font->codePage)) {
         // Qt takes each character from the first family that has it: the Latin font first,
         // then the one a word processor would have fallen back to.
         QStringList families{font->family};
@@ -202,7 +202,7 @@ QTextBlockFormat Formats::blockFormat(const ParaState &p) const
     const int shift = std::max({0, -p.left, -(p.left + p.first)});
     b.setLeftMargin(twipsToPixels(p.left + shift));
     b.setRightMargin(twipsToPixels(p.right));
-    b.setTextIndent(twipsToPixels(p.first));
+    b.setTextIndent(twipsToPixels(p.labelAlign != LabelLeft ? -p.left : p.first));
     b.setTopMargin(twipsToPixels(p.before));
     b.setBottomMargin(twipsToPixels(p.after));
     setTabs(b, p);
@@ -255,10 +255,16 @@ void Formats::setBorders(QTextBlockFormat &format, const ParaState &p) const
 // first line's start, where list labels put their tabs.
 void Formats::setTabs(QTextBlockFormat &format, const ParaState &p) const
 {
-    const int start = p.left + p.first;
-    if (start == 0 && p.tabCount == 0)
+    // A label aligned on the first line's start is placed by a tab from the indent's edge.
+    const bool labelStop = p.labelAlign != LabelLeft;
+    const int start = labelStop ? 0 : p.left + p.first;
+    if (start == 0 && p.tabCount == 0 && !labelStop)
         return;
-    std::vector<TabStop> stops(p.tabs.begin(), p.tabs.begin() + p.tabCount);
+    std::vector<TabStop> stops;
+    if (labelStop)
+        stops.push_back(
+            {p.left + p.first, p.labelAlign == LabelRight ? TabStop::Right : TabStop::Center});
+    stops.insert(stops.end(), p.tabs.begin(), p.tabs.begin() + p.tabCount);
     if (p.first < 0)
         stops.push_back({p.left, TabStop::Left});
     std::stable_sort(stops.begin(), stops.end(),

@@ -11,6 +11,9 @@ enum class Kw : quint8
     // destinations
     FontTable,
     FontAlternative, // \falt
+    FontPanose,      // \panose: the face's classification, ten bytes in hex
+    StyleSheet,
+    DefaultChars, // \defchp: what \plain returns to
     ColorTable,
     Skip,
     Picture,
@@ -50,6 +53,7 @@ enum class Kw : quint8
     Binary,
     Char, // a special character, in Keyword::ch
     FootnoteMark,
+    Cocoa, // \cocoartf: written by macOS's text system (TextEdit)
     // font and colour tables
     Font,
     FontCharset,
@@ -71,6 +75,7 @@ enum class Kw : quint8
     LevelNoRestart,
     LevelFollow,
     LevelLegal,
+    LevelJustify, // \leveljc, \leveljcn
     ListOverride,
     OverrideLevel,
     OverrideStartAt,
@@ -120,6 +125,7 @@ enum class Kw : quint8
     ListSelect,      // \ls
     ListLevelSelect, // \ilvl
     Style,           // \s
+    BasedOn,         // \sbasedon, in the style sheet
     ContextualSpace,
     ParaBackground, // \cbpat
     ParaPattern,    // \cfpat
@@ -130,6 +136,7 @@ enum class Kw : quint8
     CellRight,
     RowLeft,
     RowGap,
+    RowHeight,       // \trrh: at least this, or exactly its opposite when negative
     CellBorder,      // \clbrdrt and the like: the side in Keyword::ch
     RowBorder,       // \trbrdrt and the like
     BorderWidth,     // \brdrw
@@ -174,6 +181,7 @@ enum class Kw : quint8
     BitsPerPixel,
     Planes,
     WidthBytes,
+    ShapeBound, // \shpleft and the like: the side in Keyword::ch
 };
 
 enum class KwKind : quint8

@@ -51,24 +51,19 @@ QString letters(int value)
     return QString(repeat, QChar(u'a' + (value - 1) % 26));
 }
 
-// What the common symbol fonts other than Symbol draw for the bytes lists use most.
+// What a symbol font this reader does not know draws for a byte: Wingdings' glyph for the
+// bytes lists use most (squares, dots, diamonds, arrows, ticks), else a bullet.
 char16_t dingbat(unsigned char byte)
 {
     switch (byte) {
     case 0xA7:
-        return 0x25AA; // small square
     case 0x6E:
-        return 0x25A0;
     case 0x6C:
-        return 0x25CF;
     case 0x71:
-        return 0x2751;
     case 0x76:
-        return 0x2756;
     case 0xD8:
-        return 0x27A2;
     case 0xFC:
-        return 0x2713;
+        return char16_t(symbolFontToUnicode(kWingdingsCodePage, byte));
     default:
         return 0x2022;
     }
@@ -152,6 +147,9 @@ void ListTables::word(Kw kw, int param)
     case Kw::LevelLegal:
         level->legal = param != 0;
         break;
+    case Kw::LevelJustify:
+        level->align = quint8(std::clamp(param, int(LabelLeft), int(LabelRight)));
+        break;
     case Kw::Font:
         level->font = std::max(0, param);
         break;
@@ -203,6 +201,7 @@ CharState ListTables::labelChars(CharState c, const Label &label)
 {
     const CharState &l = label.chars;
     c.link = -1;
+    c.vertical = Baseline; // a label stands on the line, whatever its first run does
     c.underline = (label.charsSet & LabelUnderline) && l.underline;
     c.strike = (label.charsSet & LabelStrike) && l.strike;
     if (label.font >= 0)
@@ -296,12 +295,17 @@ QString ListTables::decoded(QByteArrayView bytes, const Level &level) const
     const Font *font = m_fonts.find(level.font);
     const int codePage = font && font->codePage ? font->codePage : m_fonts.documentCodePage();
     QString out;
-    if (codePage == kSymbolCodePage || codePage == kPrivateCodePage) {
+    if (isSymbolFont(codePage)) {
         for (char b : bytes) {
             const auto byte = static_cast<unsigned char>(b);
-            const char16_t symbol = codePage == kSymbolCodePage ? symbolToUnicode(byte) : 0;
+            const char32_t symbol = symbolFontToUnicode(codePage, byte);
             // Word draws Symbol's bullet as a large solid dot.
-            out += QChar(symbol == 0x2022 ? char16_t(0x25CF) : symbol ? symbol : dingbat(byte));
+            if (codePage == kSymbolCodePage && symbol == 0x2022)
+                out += QChar(0x25CF);
+            else if (symbol)
+                out += QString::fromUcs4(&symbol, 1);
+            else
+                out += QChar(dingbat(byte));
         }
         return out;
     }
@@ -314,7 +318,7 @@ ListTables::Label ListTables::next(int ls, int level)
     level = std::clamp(level, 0, kLevels - 1);
     const Level *def = levelOf(ls, level);
     if (!def)
-        return {};
+        return {{}, -1, false, {}, 0};
     const auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
                                        [ls](const Override &o) { return o.ls == ls; });
     const auto startOf = [&](int l) {
@@ -342,6 +346,7 @@ ListTables::Label ListTables::next(int ls, int level)
     label.font = def->font;
     label.chars = def->chars;
     label.charsSet = def->charsSet;
+    label.align = def->align;
     const QString &text = def->text;
     const qsizetype length = text.isEmpty() ? 0 : text[0].unicode() & 0xFF;
     QByteArray bytes;

@@ -24,10 +24,13 @@ public:
     {
         QString text; // with what follows it: a tab, a space or nothing
         int font = -1;
-        bool exact = true; // false when a number is in a style this reader does not know
+        // false when a number is in a style this reader does not know, or the level is not
+        // defined: the label the writer drew stands instead
+        bool exact = true;
         // The character properties the level gives its labels, and which of them it gives.
         CharState chars;
         quint16 charsSet = 0;
+        quint8 align = LabelLeft;
     };
 
     // A character property a level may give its labels (Label::charsSet).
@@ -49,15 +52,16 @@ public:
     // Character; null outside a level.
     CharState *levelChars(Kw kw);
     // The paragraph's character properties as its label shows them: those the level gives
-    // replace the paragraph's, and links, underlines and strikes stay with the text.
+    // replace the paragraph's, and links, underlines, strikes and raising or lowering stay
+    // with the text.
     static CharState labelChars(CharState paragraph, const Label &label);
     // Text of a \leveltext group: bytes come as U+F000 + byte, \uN as it stands.
     void levelText(QStringView text);
     bool isEmpty() const { return m_lists.empty(); }
     // Symbol font characters of a label (U+F020..U+F0FF) as the fonts lists use draw them.
     static QString mapSymbols(QString text);
-    // Counts the next paragraph of list ls at level and gives its label; an empty text when
-    // the list or level is not defined.
+    // Counts the next paragraph of list ls at level and gives its label; an empty text, not
+    // exact, when the list or level is not defined.
     Label next(int ls, int level);
 
 private:
@@ -69,6 +73,7 @@ private:
         quint8 follow = 0; // 0 tab, 1 space, 2 nothing
         bool noRestart = false;
         bool legal = false;
+        quint8 align = LabelLeft;
         QString text;
         CharState chars;
         quint16 charsSet = 0;

@@ -5,9 +5,11 @@
 #include "rtf/ListTables.h"
 #include "rtf/Output.h"
 #include "rtf/RtfTokenizer.h"
+#include "rtf/StyleSheet.h"
 #include "rtf/TextBoxes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ enum class Dest : quint8
     Skip,
     FontTable,
     FontAlternative,
+    FontPanose,
+    StyleSheet, // \stylesheet: only its entries' words are read
+    DefaultChars,
     ColorTable,
     Picture,
     FieldInstruction,
@@ -63,7 +68,131 @@ struct Shape
     bool hasText = false;
     bool line = true; // a text box is framed unless its fLine is 0
     QString description;
+    std::array<int, 4> bounds{}; // \shpleft and the like by Side, in twips
+    bool turned = false;         // turned by a quarter: the bounds hold its height as width
+    int size(Side from, Side to) const
+    {
+        return std::clamp(bounds[to] - bounds[from], 0, kMaxTwips);
+    }
 };
+
+// A \brdr word: it describes the paragraph's borders or, failing those, the row's.
+void describeBorder(Kw kw, int param, Border::Style style, ParaState &p, RowDef &row)
+{
+    const auto describe = [&](Border &border) {
+        if (kw == Kw::BorderStyle)
+            border.style = style;
+        else if (kw == Kw::BorderWidth)
+            border.width = std::clamp(param, 0, kMaxBorderTwips);
+        else if (kw == Kw::BorderColor)
+            border.color = std::max(0, param);
+        else
+            border.space = std::clamp(param, 0, kMaxBorderSpace);
+    };
+    if (p.borderTarget == ParaState::kBox)
+        std::for_each(p.borders.begin(), p.borders.end(), describe);
+    else if (p.borderTarget < p.borders.size())
+        describe(p.borders[p.borderTarget]);
+    else if (Border *border = row.describedBorder())
+        describe(*border);
+}
+
+// Sets what a word of a row's description says; false for other words.
+bool describeRow(RowDef &row, ParaState &para, const Keyword &keyword, int param)
+{
+    const Kw kw = keyword.kw;
+    CellDef &next = row.next;
+    switch (kw) {
+    case Kw::RowDefaults:
+        row = RowDef();
+        break;
+    case Kw::CellRight:
+        if (row.cells.size() < size_t(kMaxColumns)) {
+            next.right = clampTwips(param);
+            row.cells.push_back(next);
+        }
+        next = CellDef();
+        row.borderTarget = RowDef::kNoBorder;
+        break;
+    case Kw::RowLeft:
+        row.left = clampTwips(param);
+        break;
+    case Kw::RowGap:
+        row.gap = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::RowHeight:
+        row.height = clampTwips(param);
+        break;
+    case Kw::CellBorder:
+        next.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(keyword.ch);
+        para.borderTarget = ParaState::kNoBorder;
+        break;
+    case Kw::RowBorder:
+        row.borders[keyword.ch] = Border();
+        row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
+        para.borderTarget = ParaState::kNoBorder;
+        break;
+    case Kw::BorderStyle:
+    case Kw::BorderWidth:
+    case Kw::BorderColor:
+    case Kw::BorderSpace:
+        describeBorder(kw, param, Border::Style(keyword.ch), para, row);
+        break;
+    case Kw::CellPadding:
+        next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::CellPaddingUnit:
+        next.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::RowPadding:
+        row.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
+        break;
+    case Kw::RowPaddingUnit:
+        row.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
+        break;
+    case Kw::CellVerticalText:
+    case Kw::CellHorizontalText:
+        next.verticalText = kw == Kw::CellVerticalText;
+        break;
+    case Kw::MergeFirst:
+        next.mergeFirst = true;
+        break;
+    case Kw::MergeNext:
+        next.mergeNext = true;
+        break;
+    case Kw::VMergeFirst:
+        next.vmergeFirst = true;
+        break;
+    case Kw::VMergeNext:
+        next.vmergeNext = true;
+        break;
+    case Kw::CellShading:
+        next.shading = param;
+        break;
+    case Kw::CellTop:
+        next.align = CellAlign::Top;
+        break;
+    case Kw::CellMiddle:
+        next.align = CellAlign::Middle;
+        break;
+    case Kw::CellBottom:
+        next.align = CellAlign::Bottom;
+        break;
+    case Kw::RowAlignLeft:
+        row.align = Qt::AlignLeft;
+        break;
+    case Kw::RowAlignCenter:
+        row.align = Qt::AlignHCenter;
+        break;
+    case Kw::RowAlignRight:
+        row.align = Qt::AlignRight;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
 
 // Words that \* does not turn into a skipped destination, because this reader knows them.
 // Sets the character property the word names.
@@ -71,10 +200,10 @@ void applyCharWord(CharState &c, Kw kw, const Token &token);
 
 bool isKnownUnderStar(Kw kw)
 {
-    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::ShapePicture ||
-           kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative || kw == Kw::Bookmark ||
-           kw == Kw::ListTable || kw == Kw::ListOverrideTable || kw == Kw::ShapeInstructions ||
-           kw == Kw::PictureProperties;
+    return kw == Kw::FieldInstruction || kw == Kw::FontAlternative || kw == Kw::FontPanose ||
+           kw == Kw::ShapePicture || kw == Kw::NestedRowProps || kw == Kw::UnicodeAlternative ||
+           kw == Kw::Bookmark || kw == Kw::ListTable || kw == Kw::ListOverrideTable ||
+           kw == Kw::ShapeInstructions || kw == Kw::PictureProperties || kw == Kw::DefaultChars;
 }
 
 // Reads the tokens, keeps the group stack and sends each destination's content to the unit
@@ -103,8 +232,11 @@ private:
     bool handleDocumentWord(const Keyword &keyword, int param);
     void handleParaWord(const Keyword &keyword, const Token &token);
     void handleRowWord(const Keyword &keyword, int param, int level);
-    // A \brdr word: it describes the paragraph's borders or, failing those, the row's.
-    void describeBorder(Kw kw, int param, Border::Style style, RowDef &row);
+    void applyStyle(int style);
+    // \plain: the document's default character properties, the link staying.
+    CharState plainChars(const CharState &chars) const;
+    void startRowContent();
+    void describeRowAhead();
     void setDestination(Kw kw);
 
     void flushBytes();
@@ -114,6 +246,7 @@ private:
     void appendUnicode(int value);
     void finishPicture();
     bool insertPicture(Picture picture);
+    void appendSymbol(const SymbolField &symbol);
     void startListParagraph();
     void endProperty();
     void endShape();
@@ -122,6 +255,8 @@ private:
     // While a text box is read, its text is held back until its anchor paragraph ends.
     Output &out() { return m_boxDepth > 0 ? static_cast<Output &>(m_boxes) : m_out; }
     void endParagraph(const CharState &chars, const ParaState &para, bool pageBreak);
+    // \par and its like: the paragraph ends, with its list label if nothing came after it.
+    void markParagraphEnd(bool pageBreak);
 
     Tokenizer m_tokens;
     DocumentTables &m_tables;
@@ -131,6 +266,9 @@ private:
     Fields &m_fields;
     Bookmarks m_bookmarks;
     ListTables m_lists;
+    StyleSheet m_styles;
+    CharState m_defaultChars; // \defchp's, what \plain returns to
+    size_t m_styleDepth = 0;  // the group of the style sheet, 0 outside it
     PictureReader m_picture;
     Output &m_out;
     TextBoxes m_boxes;
@@ -152,9 +290,14 @@ private:
     QByteArray m_bytes; // text bytes not yet decoded, all in one code page
     int m_bytesCodePage = 0;
     QString m_decoded;
-    std::u16string m_pending; // text read in one state, not yet sent to where its group's goes
-    bool m_labelDone = false; // the paragraph being read has its list label
-    QString m_writtenLabel;   // the \listtext of the paragraph to come
+    std::u16string m_pending;    // text read in one state, not yet sent to where its group's goes
+    bool m_labelDone = false;    // the paragraph being read has its list label
+    bool m_rowDescribed = false; // a \trowd at level 1 since the last \row
+    bool m_rowStarted = false;   // content of a level-1 row since the last \row
+    QString m_writtenLabel;      // the \listtext of the paragraph to come
+    // TextEdit's labels place themselves with their own tabs ("\t•\t"), which its list
+    // table's do not say: they are shown as written.
+    bool m_writtenLabelsFirst = false;
     int m_footnotes = 0;
 };
 
@@ -239,6 +382,8 @@ void Importer::openGroup()
     m_stack.push_back(m_stack.back());
     if (std::exchange(state().alternatives, false))
         state().dest = Dest::Skip;
+    if (m_styleDepth > 0 && m_stack.size() == m_styleDepth + 1)
+        m_styles.beginEntry();
 }
 
 void Importer::closeGroup()
@@ -259,6 +404,13 @@ void Importer::closeGroup()
         finishPicture();
     if (dest == Dest::FontTable)
         m_fonts.endGroup();
+    // The document's own defaults stand from here on, as if \plain had been said.
+    if (dest == Dest::DefaultChars && parent != Dest::DefaultChars)
+        m_stack[m_stack.size() - 2].chars = plainChars(m_stack[m_stack.size() - 2].chars);
+    if (m_styleDepth > 0 && m_stack.size() == m_styleDepth + 1)
+        m_styles.endEntry(dest == Dest::StyleSheet); // a skipped group (\*\cs) is no entry
+    if (m_stack.size() == m_styleDepth)
+        m_styleDepth = 0;
     if (dest == Dest::Bookmark && parent != Dest::Bookmark)
         m_bookmarks.endName();
     if (dest == Dest::Property && parent != Dest::Property)
@@ -266,7 +418,8 @@ void Importer::closeGroup()
     if (m_stack.size() == m_boxDepth)
         endTextBox();
     m_stack.pop_back();
-    m_fields.closeAbove(m_stack.size());
+    if (const std::optional<SymbolField> symbol = m_fields.closeAbove(m_stack.size()))
+        appendSymbol(*symbol);
     while (!m_shapes.empty() && m_shapes.back().depth > m_stack.size())
         endShape();
 }
@@ -296,6 +449,9 @@ void Importer::handleText(QByteArrayView text)
     case Dest::FontAlternative:
         m_fonts.alternativeText(text);
         break;
+    case Dest::FontPanose:
+        m_fonts.panoseText(text);
+        break;
     case Dest::ColorTable:
         m_colors.text(text);
         break;
@@ -307,6 +463,8 @@ void Importer::handleText(QByteArrayView text)
             queueChars(QString(QChar(0xF000 + static_cast<unsigned char>(c))));
         break;
     case Dest::Skip:
+    case Dest::StyleSheet:
+    case Dest::DefaultChars:
     case Dest::Lists:
     case Dest::Shape:
     case Dest::PictureProperties:
@@ -385,7 +543,38 @@ void Importer::appendChars(QStringView chars)
     startListParagraph();
     if (m_bookmarks.hasPending())
         out().nameNextRun(m_bookmarks.takePending(), g.para);
+    m_fields.noteShown();
     out().appendText(chars, g.chars, g.para);
+}
+
+// A symbol font's byte is mapped as in the text; a Unicode code is taken as it stands, but for
+// a symbol font's private ones.
+void Importer::appendSymbol(const SymbolField &symbol)
+{
+    const Group &g = state();
+    if (g.dest != Dest::Text || g.chars.hidden)
+        return;
+    const int codePage = symbolFontCodePage(symbol.font);
+    const bool privateCode = symbol.code >= 0xF020 && symbol.code <= 0xF0FF;
+    QString text;
+    if (codePage && (privateCode || (!symbol.unicode && symbol.code <= 0xFF))) {
+        const char byte = char(symbol.code & 0xFF);
+        m_decoders.decode(codePage, QByteArrayView(&byte, 1), text);
+    } else if (symbol.unicode || symbol.code > 0xFF) {
+        const auto code = char32_t(symbol.code);
+        if (QChar::isPrint(code))
+            text = QString::fromUcs4(&code, 1);
+    } else {
+        const char byte = char(symbol.code);
+        m_decoders.decode(m_fonts.documentCodePage(), QByteArrayView(&byte, 1), text);
+    }
+    if (text.isEmpty() || !text[0].isPrint())
+        return;
+    CharState chars = g.chars;
+    if (symbol.points > 0)
+        chars.halfPoints = symbol.points * 2;
+    startListParagraph();
+    out().appendText(text, chars, g.para);
 }
 
 void Importer::appendUnicode(int value)
@@ -398,10 +587,13 @@ void Importer::appendUnicode(int value)
         return; // out of range, or the marks the document keeps for its frames
     if (value == QChar::ParagraphSeparator)
         value = QChar::LineSeparator;
-    if (value >= 0xF020 && value <= 0xF0FF &&
-        m_fonts.codePageOf(state().chars.font) == kSymbolCodePage) {
-        if (const char16_t symbol = symbolToUnicode(static_cast<unsigned char>(value - 0xF000)))
-            value = symbol;
+    if (value >= 0xF020 && value <= 0xF0FF) {
+        const int codePage = m_fonts.codePageOf(state().chars.font);
+        const auto byte = static_cast<unsigned char>(value - 0xF000);
+        if (const char32_t symbol = symbolFontToUnicode(codePage, byte)) {
+            queueChars(QString::fromUcs4(&symbol, 1));
+            return;
+        }
     }
     const QChar ch(static_cast<char16_t>(value));
     queueChars(QStringView(&ch, 1));
@@ -438,6 +630,11 @@ void Importer::endProperty()
     const QString value = std::exchange(m_propertyValue, {}).trimmed();
     if (name == u"fLine" && !m_propertyOfPicture && !m_shapes.empty())
         m_shapes.back().line = value != u"0";
+    if (name == u"rotation" && !m_propertyOfPicture && !m_shapes.empty()) {
+        // In 1/65536 of a degree; a word processor swaps the bounds from 45 degrees on.
+        const double degrees = std::fmod(std::abs(value.toDouble()) / 65536, 180.0);
+        m_shapes.back().turned = degrees >= 45 && degrees < 135;
+    }
     if (name != u"wzDescription" || value.isEmpty())
         return;
     if (m_propertyOfPicture)
@@ -454,6 +651,18 @@ void Importer::endShape()
         return;
     if (shape.picture.description.isEmpty())
         shape.picture.description = shape.description;
+    // The frame's size is the one the author gave: the picture's own scale is rounded to a
+    // whole per cent, too coarse for a large picture shown small.
+    int width = shape.size(Left, Right);
+    int height = shape.size(Top, Bottom);
+    if (shape.turned)
+        std::swap(width, height);
+    if (width > 0 && height > 0) {
+        shape.picture.goalWidth = width;
+        shape.picture.goalHeight = height;
+        shape.picture.scaleX = 100;
+        shape.picture.scaleY = 100;
+    }
     insertPicture(std::move(shape.picture));
 }
 
@@ -476,6 +685,14 @@ void Importer::endTextBox()
     m_labelDone = m_anchorLabelDone;
 }
 
+void Importer::markParagraphEnd(bool pageBreak)
+{
+    startListParagraph();
+    endParagraph(state().chars, state().para, pageBreak);
+    m_labelDone = false;
+    state().para.labelAlign = LabelLeft;
+}
+
 void Importer::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
 {
     out().endParagraph(chars, para, pageBreak);
@@ -487,19 +704,108 @@ void Importer::endParagraph(const CharState &chars, const ParaState &para, bool 
 // drew where the table's numbers are in a style this reader does not know.
 void Importer::startListParagraph()
 {
+    startRowContent();
     if (m_labelDone || !out().atParagraphStart())
         return;
     m_labelDone = true;
     const ParaState &p = state().para;
-    ListTables::Label label;
+    ListTables::Label label{{}, -1, false, {}, 0};
     if (p.list > 0 && !m_lists.isEmpty())
         label = m_lists.next(p.list, p.listLevel);
-    if ((!label.exact || label.text.isEmpty()) && !m_writtenLabel.isEmpty())
+    // A level that shows no label (a heading in an outline list) shows none whatever the
+    // writer drew: LibreOffice draws a tab there.
+    if ((!label.exact || m_writtenLabelsFirst) && !m_writtenLabel.isEmpty())
         label = ListTables::Label{ListTables::mapSymbols(m_writtenLabel), -1, true, {}, 0};
     m_writtenLabel.clear();
     if (label.text.isEmpty())
         return;
-    out().appendText(label.text, ListTables::labelChars(state().chars, label), p);
+    // A label centred on or ending at the first line's start reaches left of it: the line
+    // starts at the indent's edge, and a tab takes the label to its place.
+    if (label.align != LabelLeft && p.left + p.first > 0 && p.left >= 0) {
+        state().para.labelAlign = label.align;
+        label.text.prepend(u'\t');
+    }
+    out().appendText(label.text, ListTables::labelChars(state().chars, label), state().para);
+}
+
+// The outputs place a row's cells when its first content comes, by the row's description.
+void Importer::startRowContent()
+{
+    if (m_rowStarted || state().para.nesting < 1 || m_boxDepth > 0)
+        return;
+    m_rowStarted = true;
+    if (!m_rowDescribed)
+        describeRowAhead();
+}
+
+CharState Importer::plainChars(const CharState &chars) const
+{
+    CharState plain = m_defaultChars;
+    plain.link = chars.link;
+    return plain;
+}
+
+// The style's words act as if written where the paragraph names it; the words after that
+// name change what the paragraph changes.
+void Importer::applyStyle(int style)
+{
+    Group &g = state();
+    const bool doubleByte = g.chars.doubleByte;
+    for (const StyleSheet::Word &word : m_styles.words(style)) {
+        const Kw kw = word.keyword.kw;
+        Token token;
+        token.type = Token::Word;
+        token.param = word.param;
+        token.hasParam = word.hasParam;
+        if (kw == Kw::Font)
+            (g.chars.doubleByte ? g.chars.eastAsianFont : g.chars.font) = std::max(0, word.param);
+        else
+            applyCharWord(g.chars, kw, token);
+    }
+    g.chars.doubleByte = doubleByte;
+}
+
+// A row with no \trowd before its cells keeps the last row's description, unless one comes
+// after its cells (\cell ... \cellx ... \row): Word takes that one, so it is read ahead.
+void Importer::describeRowAhead()
+{
+    Tokenizer ahead = m_tokens;
+    RowDef def;
+    ParaState para;
+    bool described = false;
+    int depth = 0;
+    int skipFrom = -1; // the depth of a group read past: its words describe nothing here
+    bool groupStart = false;
+    for (Token token = ahead.next(); token.type != Token::End; token = ahead.next()) {
+        const bool first = std::exchange(groupStart, token.type == Token::GroupOpen);
+        if (token.type == Token::GroupOpen) {
+            ++depth;
+        } else if (token.type == Token::GroupClose) {
+            if (--depth < skipFrom)
+                skipFrom = -1;
+        } else if (token.type == Token::Symbol && token.symbol == '*' && first) {
+            if (skipFrom < 0)
+                skipFrom = depth;
+        } else if (token.type == Token::Word && skipFrom < 0) {
+            const Keyword keyword = findKeyword(token.text);
+            if (keyword.kw == Kw::Binary) {
+                ahead.takeBinary(token.hasParam ? token.param : 0);
+            } else if (keyword.kw == Kw::Row) {
+                break;
+            } else if (keyword.kw == Kw::Picture) {
+                skipFrom = depth;
+            } else if (keyword.kw == Kw::RowDefaults) {
+                def = RowDef();
+                described = true;
+            } else if (keyword.kw == Kw::ParaBorder) {
+                para.borderTarget = quint8(keyword.ch);
+            } else if (described) {
+                describeRow(def, para, keyword, token.param);
+            }
+        }
+    }
+    if (described)
+        m_tables.rowDef(1) = std::move(def);
 }
 
 void Importer::handleSymbol(char symbol)
@@ -523,9 +829,10 @@ void Importer::handleSymbol(char symbol)
         queueChars(u"\u2011");
         break;
     case '\n':
+        // A backslash before a line end marks a paragraph's end as \par does (TextEdit's way).
         flushText();
         if (state().dest == Dest::Text)
-            endParagraph(state().chars, state().para, false);
+            markParagraphEnd(false);
         break;
     default:
         break;
@@ -538,6 +845,13 @@ void Importer::setDestination(Kw kw)
     switch (kw) {
     case Kw::FontTable:
         g.dest = Dest::FontTable;
+        break;
+    case Kw::StyleSheet:
+        g.dest = Dest::StyleSheet;
+        m_styleDepth = m_stack.size();
+        break;
+    case Kw::DefaultChars:
+        g.dest = Dest::DefaultChars;
         break;
     case Kw::ColorTable:
         g.dest = Dest::ColorTable;
@@ -654,6 +968,8 @@ void Importer::handleWord(const Token &token)
     case Dest::FontTable:
         if (kw == Kw::FontAlternative)
             g.dest = Dest::FontAlternative;
+        else if (kw == Kw::FontPanose)
+            g.dest = Dest::FontPanose;
         else if (kw == Kw::Skip || kw == Kw::Picture)
             g.dest = Dest::Skip;
         else
@@ -663,6 +979,7 @@ void Importer::handleWord(const Token &token)
         m_colors.word(kw, param);
         return;
     case Dest::FontAlternative:
+    case Dest::FontPanose:
         return;
     case Dest::Picture:
         if (kw == Kw::PictureProperties)
@@ -677,6 +994,20 @@ void Importer::handleWord(const Token &token)
             handleDocumentWord(keyword, param);
         else if (kind == KwKind::Row)
             handleRowWord(keyword, param, std::max(2, g.para.nesting));
+        return;
+    case Dest::DefaultChars:
+        if (kw == Kw::Font)
+            m_defaultChars.font = std::max(0, param);
+        else if (kind == KwKind::Character && kw != Kw::Plain && kw != Kw::DoubleByte)
+            applyCharWord(m_defaultChars, kw, token);
+        else if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        return;
+    case Dest::StyleSheet:
+        if (kind == KwKind::Destination)
+            g.dest = Dest::Skip;
+        else
+            m_styles.word(keyword, param, token.hasParam);
         return;
     case Dest::Lists:
         if (kw == Kw::LevelText)
@@ -701,6 +1032,8 @@ void Importer::handleWord(const Token &token)
             g.dest = Dest::Property;
         } else if (kw == Kw::ShapeText && g.dest == Dest::Shape) {
             startTextBox(g);
+        } else if (kw == Kw::ShapeBound && g.dest == Dest::Shape && !m_shapes.empty()) {
+            m_shapes.back().bounds[keyword.ch] = clampTwips(param);
         } else if (kind == KwKind::Destination) {
             g.dest = Dest::Skip;
         }
@@ -739,7 +1072,9 @@ void Importer::handleWord(const Token &token)
         handleDocumentWord(keyword, param);
         return;
     case KwKind::Character:
-        if (g.dest == Dest::Text || g.dest == Dest::ListText)
+        if (kw == Kw::Plain && (g.dest == Dest::Text || g.dest == Dest::ListText))
+            g.chars = plainChars(g.chars);
+        else if (g.dest == Dest::Text || g.dest == Dest::ListText)
             applyCharWord(g.chars, kw, token);
         return;
     case KwKind::Paragraph:
@@ -801,6 +1136,9 @@ bool Importer::handleDocumentWord(const Keyword &keyword, int param)
         queueChars(QStringView(&ch, 1));
         break;
     }
+    case Kw::Cocoa:
+        m_writtenLabelsFirst = true;
+        break;
     case Kw::FootnoteMark:
         // Footnote texts are not shown; their marks are, numbered as a word processor does.
         if (g.dest == Dest::Text)
@@ -896,9 +1234,7 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
     switch (kw) {
     case Kw::Par:
     case Kw::Page:
-        startListParagraph();
-        endParagraph(g.chars, p, kw == Kw::Page);
-        m_labelDone = false;
+        markParagraphEnd(kw == Kw::Page);
         break;
     case Kw::Pard:
         p = ParaState();
@@ -968,6 +1304,7 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         break;
     case Kw::Style:
         p.style = param;
+        applyStyle(param);
         break;
     case Kw::ContextualSpace:
         p.contextualSpace = on;
@@ -995,122 +1332,22 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
     }
 }
 
-void Importer::describeBorder(Kw kw, int param, Border::Style style, RowDef &row)
-{
-    const auto describe = [&](Border &border) {
-        if (kw == Kw::BorderStyle)
-            border.style = style;
-        else if (kw == Kw::BorderWidth)
-            border.width = std::clamp(param, 0, kMaxBorderTwips);
-        else if (kw == Kw::BorderColor)
-            border.color = std::max(0, param);
-        else
-            border.space = std::clamp(param, 0, kMaxBorderSpace);
-    };
-    ParaState &p = state().para;
-    if (p.borderTarget == ParaState::kBox)
-        std::for_each(p.borders.begin(), p.borders.end(), describe);
-    else if (p.borderTarget < p.borders.size())
-        describe(p.borders[p.borderTarget]);
-    else if (Border *border = row.describedBorder())
-        describe(*border);
-}
-
 // Rows at level 1 are described in the text, deeper ones in \nesttableprops.
 void Importer::handleRowWord(const Keyword &keyword, int param, int level)
 {
     const Kw kw = keyword.kw;
     Group &g = state();
-    RowDef &row = m_tables.rowDef(level);
-    CellDef &next = row.next;
+    if (kw == Kw::RowDefaults && level == 1)
+        m_rowDescribed = true;
+    if (describeRow(m_tables.rowDef(level), g.para, keyword, param))
+        return;
     switch (kw) {
-    case Kw::RowDefaults:
-        row = RowDef();
-        break;
-    case Kw::CellRight:
-        if (row.cells.size() < size_t(kMaxColumns)) {
-            next.right = clampTwips(param);
-            row.cells.push_back(next);
-        }
-        next = CellDef();
-        row.borderTarget = RowDef::kNoBorder;
-        break;
-    case Kw::RowLeft:
-        row.left = clampTwips(param);
-        break;
-    case Kw::RowGap:
-        row.gap = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::CellBorder:
-        next.borders[keyword.ch] = Border();
-        row.borderTarget = quint8(keyword.ch);
-        g.para.borderTarget = ParaState::kNoBorder;
-        break;
-    case Kw::RowBorder:
-        row.borders[keyword.ch] = Border();
-        row.borderTarget = quint8(RowDef::kRowBorder + keyword.ch);
-        g.para.borderTarget = ParaState::kNoBorder;
-        break;
-    case Kw::BorderStyle:
-    case Kw::BorderWidth:
-    case Kw::BorderColor:
-    case Kw::BorderSpace:
-        describeBorder(kw, param, Border::Style(keyword.ch), row);
-        break;
-    case Kw::CellPadding:
-        next.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::CellPaddingUnit:
-        next.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
-        break;
-    case Kw::RowPadding:
-        row.padding.twips[keyword.ch] = std::clamp(param, 0, kMaxTwips);
-        break;
-    case Kw::RowPaddingUnit:
-        row.padding.units[keyword.ch] = quint8(std::clamp(param, 0, 255));
-        break;
-    case Kw::CellVerticalText:
-    case Kw::CellHorizontalText:
-        next.verticalText = kw == Kw::CellVerticalText;
-        break;
-    case Kw::MergeFirst:
-        next.mergeFirst = true;
-        break;
-    case Kw::MergeNext:
-        next.mergeNext = true;
-        break;
-    case Kw::VMergeFirst:
-        next.vmergeFirst = true;
-        break;
-    case Kw::VMergeNext:
-        next.vmergeNext = true;
-        break;
-    case Kw::CellShading:
-        next.shading = param;
-        break;
-    case Kw::CellTop:
-        next.align = CellAlign::Top;
-        break;
-    case Kw::CellMiddle:
-        next.align = CellAlign::Middle;
-        break;
-    case Kw::CellBottom:
-        next.align = CellAlign::Bottom;
-        break;
-    case Kw::RowAlignLeft:
-        row.align = Qt::AlignLeft;
-        break;
-    case Kw::RowAlignCenter:
-        row.align = Qt::AlignHCenter;
-        break;
-    case Kw::RowAlignRight:
-        row.align = Qt::AlignRight;
-        break;
     case Kw::Cell:
     case Kw::NestedCell:
         startListParagraph();
         // A cell mark outside a table still ends a cell.
         g.para.nesting = std::max(g.para.nesting, kw == Kw::Cell ? 1 : 2);
+        startRowContent();
         if (m_boxDepth == 0 && !m_boxes.isEmpty()) {
             m_out.endParagraph(g.chars, g.para, false);
             m_boxes.sendTo(m_out, kw == Kw::Cell ? 1 : g.para.nesting, true);
@@ -1118,9 +1355,12 @@ void Importer::handleRowWord(const Keyword &keyword, int param, int level)
             out().endCell(kw == Kw::Cell ? 1 : g.para.nesting, g.chars, g.para);
         }
         m_labelDone = false;
+        g.para.labelAlign = LabelLeft;
         break;
     case Kw::Row:
         out().endRow(1, g.para);
+        m_rowDescribed = false;
+        m_rowStarted = false;
         break;
     case Kw::NestedRow:
         out().endRow(level, g.para);

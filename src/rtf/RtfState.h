@@ -129,6 +129,14 @@ struct Border
     bool operator==(const Border &o) const { return tie() == o.tie(); }
 };
 
+// How a list level aligns its labels on the first line's start (\leveljc).
+enum LabelAlign : quint8
+{
+    LabelLeft,
+    LabelCenter,
+    LabelRight,
+};
+
 // Paragraph properties as a group sets them; \pard restores them.
 struct ParaState
 {
@@ -140,12 +148,13 @@ struct ParaState
     int after = 0;
     int lineSpacing = 0;
     bool lineMultiple = false;
-    int nesting = 0;              // table nesting level, 0 outside tables
-    int list = 0;                 // \ls: the list override the paragraph belongs to, 0 for none
-    int listLevel = 0;            // \ilvl
-    int style = 0;                // \s
-    bool contextualSpace = false; // no space between this and paragraphs of its style
-    int background = 0;           // colour table indexes of the shading's background and pattern
+    int nesting = 0;               // table nesting level, 0 outside tables
+    int list = 0;                  // \ls: the list override the paragraph belongs to, 0 for none
+    int listLevel = 0;             // \ilvl
+    int style = 0;                 // \s
+    bool contextualSpace = false;  // no space between this and paragraphs of its style
+    quint8 labelAlign = LabelLeft; // where its list label stands against the first line's start
+    int background = 0;            // colour table indexes of the shading's background and pattern
     int pattern = 0;
     int shading = 0; // the pattern's share of the shading, in hundredths of a per cent
     TabStop::Kind nextTabKind = TabStop::Left;
@@ -192,6 +201,7 @@ struct RowDef
     CellDef next; // the cell being described, until its \cellx
     int left = 0;
     int gap = 108;
+    int height = 0; // \trrh, twips: at least this; negative, exactly its opposite
     Qt::Alignment align = Qt::AlignLeft;
     std::array<Border, 6> borders;
     Padding padding;

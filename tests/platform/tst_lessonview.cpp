@@ -798,6 +798,26 @@ private slots:
         QCOMPARE(runs(ruledColumns), columns);
     }
 
+    // A box goes around a hanging list label too: nothing is drawn left of its left rule.
+    void boxEnclosesHangingLabel()
+    {
+        load("\\pard\\li1440\\fi-720\\box\\brdrs\\brdrw30 1.\\tab Item\\par ");
+        const QImage shot = renderWhenDecoded();
+        int rule = -1;
+        int inkedFrom = shot.width();
+        for (int x = 0; x < shot.width(); ++x) {
+            int inked = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                inked += qGray(shot.pixel(x, y)) < 128;
+            if (inked > 0)
+                inkedFrom = std::min(inkedFrom, x);
+            if (rule < 0 && inked >= 10)
+                rule = x;
+        }
+        QVERIFY(rule >= 0);
+        QCOMPARE(inkedFrom, rule);
+    }
+
     // A tab's room between a heading and its page number is filled with its leader, if any.
     void tabLeadersAreDrawn_data()
     {

@@ -1,6 +1,7 @@
 #include "common/Fixtures.h"
 #include "rtf/Formats.h"
 #include "rtf/RtfReader.h"
+#include "rtf/TextReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -55,6 +56,10 @@ QString describe(const QTextCharFormat &f)
         parts << f.fontFamilies().toStringList().join(u',');
     if (f.fontStyleHint() == QFont::Serif)
         parts << "serif";
+    if (f.hasProperty(QTextFormat::FontStyleHint) && f.fontStyleHint() == QFont::SansSerif)
+        parts << "sans";
+    if (f.fontStyleHint() == QFont::TypeWriter)
+        parts << "mono";
     if (f.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + f.foreground().color().name();
     if (f.hasProperty(QTextFormat::BackgroundBrush))
@@ -295,6 +300,8 @@ private slots:
     void tableCells_data();
     void tableCells();
     void rowDescribedAfterItsCells();
+    void emptyParagraphTakesItsMarkSize_data();
+    void emptyParagraphTakesItsMarkSize();
     void emptyParagraphsBesideTables_data();
     void emptyParagraphsBesideTables();
     void nestedTables_data();
@@ -303,6 +310,8 @@ private slots:
     void pictures_data();
     void pictures();
     void pictureDecodedWhenDrawn();
+    void pictureLineSpacing_data();
+    void pictureLineSpacing();
     void pictureKinds_data();
     void pictureKinds();
     void listLabels_data();
@@ -421,6 +430,16 @@ void TestRtfReader::text_data()
         << "1.\tone\n•\ttwo";
     QTest::newRow("other field shows result")
         << QByteArray(R"({\rtf1 p.{\field{\*\fldinst PAGE}{\fldrslt 3}}})") << "p.3";
+    // Word draws a SYMBOL field's character when its stored result is empty; the symbol
+    // fonts' bytes, in a field or in text, are shown as the Unicode characters they draw.
+    const QByteArray symbols =
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fnil\fcharset2 Wingdings;}{\f2\fcharset2 Webdings;}})"
+        R"(a{\field{\*\fldinst SYMBOL 74 \\f "Wingdings" \\s 12}{\fldrslt }}b)"
+        R"({\field{\*\fldinst SYMBOL 183 \\f "Symbol"}{\fldrslt }}c)"
+        R"({\field{\*\fldinst SYMBOL 0x263A \\u}{\fldrslt}}d)"
+        R"({\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt{\f1 J}}}e)"
+        R"({\f1 \u61692 ?\'6c}{\f2 a})";
+    QTest::newRow("symbol fields and symbol fonts") << symbols + "}" << u"a☺b•c☺d☺e✓●✔"_qs;
     QTest::newRow("footnote shows its mark only")
         << QByteArray(R"({\rtf1 a{\super\chftn}{\footnote\pard{\super\chftn} note}b})") << "a1b";
     QTest::newRow("paragraphs") << QByteArray("{\\rtf1 a\\par b\\par\\par c\\par}") << "a\nb\n\nc";
@@ -484,25 +503,70 @@ void TestRtfReader::characterFormats_data()
         R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset128 MS Mincho;}{\f2 Times New Roman:frac=1&lnum;})"
         R"({\f3 Nonexistent Face{\*\falt Liberation Serif};}})"
         R"({\loch\af1\hich\af1\dbch\af1\loch\f0 latin }{\dbch\f1\'82\'a0 kana }{\f2 frac }{\f3 alt }})";
-    QTest::newRow("Latin text in the Latin font, East Asian after it") << assoc << "latin"
-                                                                       << "12pt Arial,MS Mincho";
+    QTest::newRow("Latin text in the Latin font, East Asian after it")
+        << assoc << "latin"
+        << "12pt Arial,MS Mincho sans";
     QTest::newRow("East Asian bytes in the East Asian font's code page")
-        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho";
+        << assoc << u"\u3042"_qs << "12pt Arial,MS Mincho sans";
     QTest::newRow("font name without Word's feature suffix") << assoc << "frac"
-                                                             << "12pt Times New Roman";
+                                                             << "12pt Times New Roman serif";
     QTest::newRow("alternative family after the font's own")
         << assoc << "alt"
         << "12pt Nonexistent Face,Liberation Serif";
     const QByteArray fonts = R"({\rtf1\deff1{\fonttbl{\f0\froman Times New Roman;}{\f1 Arial;})"
                              R"({\f2\fcharset2 Symbol;}}deflt \f0\fs30 big \f2 x\plain back})";
     QTest::newRow("default font") << fonts << "deflt"
-                                  << "12pt Arial";
+                                  << "12pt Arial sans";
     QTest::newRow("font and size") << fonts << "big"
                                    << "15pt Times New Roman serif";
     QTest::newRow("symbol font left to default") << fonts << "ξ"
                                                  << "15pt";
     QTest::newRow("plain returns to default font") << fonts << "back"
-                                                   << "12pt Arial";
+                                                   << "12pt Arial sans";
+    // A missing face is stood in for by one of its kind: the table's, its PANOSE's (Calibri
+    // Light), or its well-known name's where the table says \fnil, as WordPad writes.
+    const QByteArray kinds =
+        R"({\rtf1{\fonttbl{\f0\froman\fcharset238 Times New Roman CE;})"
+        R"({\f1\fnil{\*\panose 020f0302020204030204}Calibri Light;}{\f2\fnil\fcharset204 Calibri;})"
+        R"({\f3\fnil{\*\panose 02070309020205020404}Typewriter;}{\f4\fswiss Cambria;}})"
+        R"(\f0 ce \f1 light \f2 body \f3 mono \f4 swiss})";
+    QTest::newRow("a face named for its script is its base face") << kinds << "ce"
+                                                                  << "12pt Times New Roman serif";
+    QTest::newRow("sans by PANOSE") << kinds << "light"
+                                    << "12pt Calibri Light sans";
+    QTest::newRow("sans by name") << kinds << "body"
+                                  << "12pt Calibri sans";
+    QTest::newRow("monospaced by PANOSE") << kinds << "mono"
+                                          << "12pt Typewriter mono";
+    QTest::newRow("the table's kind before the name's") << kinds << "swiss"
+                                                        << "12pt Cambria sans";
+    // A paragraph takes its style's face and size, and those of the style it is based on, as
+    // LibreOffice leaves them to the styles; the words after the style's name change them.
+    // What else a style says is written in the paragraph where it holds.
+    const QByteArray styles =
+        R"({\rtf1{\fonttbl{\f0 Times New Roman;}{\f1 Arial;}})"
+        R"({\stylesheet{\s0\fs20\sa100 Normal;}{\*\cs10\fs40 Default Paragraph Font;})"
+        R"({\s15\sbasedon0\b\f1 Heading;}{\s16\sbasedon15\i Sub;}{\s17\sbasedon17\fs30 Loop;}})"
+        R"(\pard\plain\s16 sub\par\pard\plain\s0 normal\par\pard\plain\s15\b0 unbold\par)"
+        R"(\pard\plain\s17 loop\par\pard\plain\s99 undefined})";
+    QTest::newRow("style based on styles") << styles << "sub"
+                                           << "10pt Arial sans";
+    QTest::newRow("style 0") << styles << "normal"
+                             << "10pt Times New Roman serif";
+    QTest::newRow("words after the style's name") << styles << "unbold"
+                                                  << "10pt Arial sans";
+    QTest::newRow("style based on itself") << styles << "loop"
+                                           << "15pt Times New Roman serif";
+    QTest::newRow("undefined style") << styles << "undefined"
+                                     << "12pt Times New Roman serif";
+    // Word's document defaults: what the text starts with and \plain returns to.
+    const QByteArray defaults =
+        R"({\rtf1{\fonttbl{\f0 Times New Roman;}{\f1 Arial;}}{\*\defchp \f1\fs22})"
+        R"(first \b\fs30 big\plain  again})";
+    QTest::newRow("document defaults") << defaults << "first"
+                                       << "11pt Arial sans";
+    QTest::newRow("plain returns to the defaults") << defaults << "again"
+                                                   << "11pt Arial sans";
     const QByteArray colours =
         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
         R"(\cf1 red \cf2\highlight1 hl\cf0\highlight0 auto \cb2 cb \cf9 bad})";
@@ -815,6 +879,16 @@ void TestRtfReader::tableCells_data()
         << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
                       R"(\trowd\cellx1000\cellx2000\cellx4000\intbl c\cell d\cell e\cell\row})")
         << QPoint(0, 0) << "1x2;" + plain << 3;
+    // Word takes the description that ends the row, not the row before's.
+    QTest::newRow("a row described after its cells")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row)"
+                      R"(\intbl c\cell d\cell\trowd\cellx2000\cellx3000\row)"
+                      R"(\intbl e\cell f\cell\row})")
+        << QPoint(0, 1) << "1x2;" + plain << 3;
+    QTest::newRow("a row not described takes the one before")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row)"
+                      R"(\intbl c\cell d\cell\row})")
+        << QPoint(1, 1) << "1x1;" + plain << 2;
     QTest::newRow("edges a few twips apart stay apart")
         << QByteArray(R"({\rtf1\trowd\cellx2000\cellx4000\intbl a\cell b\cell\row)"
                       R"(\trowd\cellx2006\cellx4000\intbl c\cell d\cell\row})")
@@ -855,6 +929,20 @@ void TestRtfReader::tableCells_data()
         << QByteArray(R"({\rtf1\trowd\trgaph108\trpaddt45\trpaddft3\trpaddl0\trpaddfl3)"
                       R"(\trpaddb90\cellx2000\intbl a\cell\row})")
         << QPoint(0, 0) << QString("1x1; pad 3 0 0 7.2") << 1;
+    QTest::newRow("space after the cell's last paragraph")
+        << QByteArray(R"({\rtf1\trowd\cellx2000\intbl\sa150 a\par b\cell\row})") << QPoint(0, 0)
+        << QString("1x1; pad 0 7.2 10 7.2") << 1;
+    // Qt has no row height: the room a taller row leaves goes to its cells' padding, where
+    // the cell's alignment puts it (a 12 pt line taken as 19.2 pixels).
+    QTest::newRow("row at least this high")
+        << QByteArray(R"({\rtf1\trowd\trrh720\cellx2000\intbl a\cell\row})") << QPoint(0, 0)
+        << QString("1x1; pad 0 7.2 28.8 7.2") << 1;
+    QTest::newRow("row exactly this high, text at the bottom")
+        << QByteArray(R"({\rtf1\trowd\trrh-720\clvertalb\cellx2000\intbl a\cell\row})")
+        << QPoint(0, 0) << QString("1x1; pad 28.8 7.2 0 7.2") << 1;
+    QTest::newRow("row lower than its text")
+        << QByteArray(R"({\rtf1\trowd\trrh100\cellx2000\intbl a\cell\row})") << QPoint(0, 0)
+        << "1x1;" + plain << 1;
     QTest::newRow("text turned in its cell")
         << QByteArray(R"({\rtf1\trowd\cltxbtlr\cellx400\cellx2000)"
                       R"(\intbl Turned\par text\cell b\cell\row})")
@@ -884,6 +972,29 @@ void TestRtfReader::rowDescribedAfterItsCells()
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].rawValue(), 100.0);
     QCOMPARE(widths[1].rawValue(), 200.0);
+}
+
+void TestRtfReader::emptyParagraphTakesItsMarkSize_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("in the text") << QByteArray(R"({\rtf1 a\par{\fs18\par}b})");
+    QTest::newRow("empty cell") << QByteArray(
+        R"({\rtf1 a\par\trowd\cellx1000\cellx2000\intbl b\cell{\fs18\cell}\row})");
+    QTest::newRow("first cell of a row")
+        << QByteArray(R"({\rtf1 x\par\trowd\cellx1000\intbl a\cell\row\intbl{\fs18\cell}\row})");
+}
+
+// Word makes an empty paragraph as tall as its mark's text: rows of empty cells are no taller
+// than their neighbours.
+void TestRtfReader::emptyParagraphTakesItsMarkSize()
+{
+    QFETCH(QByteArray, rtf);
+    const auto doc = load(rtf);
+    QTextBlock empty = doc->begin();
+    while (empty.isValid() && !empty.text().isEmpty())
+        empty = empty.next();
+    QVERIFY(empty.isValid());
+    QCOMPARE(empty.charFormat().fontPointSize(), 9.0);
 }
 
 void TestRtfReader::emptyParagraphsBesideTables_data()
@@ -1025,6 +1136,25 @@ void TestRtfReader::pictures_data()
     QTest::newRow("mac picture at its goal size")
         << QByteArray(R"({\rtf1 a{\pict\macpict\picwgoal300\pichgoal150 0102}b})") << "a\uFFFCb"
         << QList<qreal>{20, 10};
+    QTest::newRow("picture scaled from its goal size")
+        << QByteArray(R"({\rtf1{\pict\pngblip\picscalex75\picscaley75\picw400\pich300)"
+                      R"(\picwgoal6000\pichgoal4500 )" +
+                      png + "}}")
+        << "\uFFFC" << QList<qreal>{300, 225};
+    // LibreOffice's 1,280 pixel picture set to 5 cm: 14 % is too coarse, the frame is exact.
+    const QByteArray framed = R"(\picscalex14\picscaley14\picw1280\pich720\picwgoal19200)"
+                              R"(\pichgoal10800 )" +
+                              png + "}}}}}";
+    QTest::newRow("picture frame at its shape's size")
+        << QByteArray(R"({\rtf1{\shp{\*\shpinst\shpleft3402\shptop0\shpright6237\shpbottom1594)"
+                      R"({\sp{\sn pib}{\sv {\pict\pngblip)" +
+                      framed + "}")
+        << "\uFFFC" << QList<qreal>{189, 1594 / 15.0};
+    QTest::newRow("picture frame turned by a quarter")
+        << QByteArray(R"({\rtf1{\shp{\*\shpinst\shpleft0\shptop0\shpright1500\shpbottom3000)"
+                      R"({\sp{\sn rotation}{\sv 5898240}}{\sp{\sn pib}{\sv {\pict\pngblip)" +
+                      framed + "}")
+        << "\uFFFC" << QList<qreal>{200, 100};
     QTest::newRow("picture with no data")
         << QByteArray(R"({\rtf1 a{\pict\pngblip}b})") << "ab" << QList<qreal>{};
 }
@@ -1040,6 +1170,33 @@ void TestRtfReader::pictures()
     for (const Image &image : images(*doc))
         found << image.width << image.height;
     QCOMPARE(found, sizes);
+}
+
+void TestRtfReader::pictureLineSpacing_data()
+{
+    QTest::addColumn<QByteArray>("paragraph");
+    QTest::addColumn<qreal>("above"); // pixels above the picture's line
+    QTest::addColumn<bool>("proportional");
+
+    const QByteArray picture =
+        R"({\pict\pngblip\picwgoal1500\pichgoal1500 )" + pngBytes().toHex() + "}";
+    QTest::newRow("picture alone, 1.5 lines") << R"(\sl360\slmult1 )" + picture << 50.0 << false;
+    QTest::newRow("picture alone, double") << R"(\sb60\sl480\slmult1 )" + picture << 104.0 << false;
+    QTest::newRow("picture beside text") << R"(\sl360\slmult1 a)" + picture << 0.0 << true;
+    QTest::newRow("single spacing") << picture << 0.0 << false;
+}
+
+// Word spaces a picture's line by its multiple too, above the picture: its caption stays
+// under it.
+void TestRtfReader::pictureLineSpacing()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(qreal, above);
+    QFETCH(bool, proportional);
+    const auto doc = load(R"({\rtf1 )" + paragraph + R"(\par\pard Caption})");
+    const QTextBlockFormat format = doc->begin().blockFormat();
+    QCOMPARE(format.topMargin(), above);
+    QCOMPARE(format.lineHeightType() == QTextBlockFormat::ProportionalHeight, proportional);
 }
 
 void TestRtfReader::pictureDecodedWhenDrawn()
@@ -1141,7 +1298,8 @@ void TestRtfReader::listLabels_data()
     QTest::addColumn<QString>("expected");
 
     // Lists 10 (1. then 1.a) then i-), 20 (a bullet in Symbol), 30 (roman from III, space
-    // after), 40 (a number style left to \listtext); \ls4 restarts list 10 at 5.
+    // after), 40 (a number style left to \listtext), 50 (an outline with no number and nothing
+    // after it, as LibreOffice puts headings in); \ls4 restarts list 10 at 5.
     const QByteArray tables =
         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}})"
         R"({\*\listtable{\list{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}})"
@@ -1149,12 +1307,16 @@ void TestRtfReader::listLabels_data()
         R"({\listlevel\levelnfc2\levelstartat1{\leveltext\'02\'02-;}}\listid10})"
         R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid20})"
         R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
-        R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40}})"
+        R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40})"
+        R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60}})"
         R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
         R"({\listoverride\listid20\listoverridecount0\ls2})"
         R"({\listoverride\listid30\listoverridecount0\ls3})"
         R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
-        R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5}})";
+        R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5})"
+        R"({\listoverride\listid50\listoverridecount0\ls6})"
+        R"({\listoverride\listid60\listoverridecount0\ls7}})";
     QTest::newRow("levels and restarts")
         << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
                     R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
@@ -1178,6 +1340,20 @@ void TestRtfReader::listLabels_data()
         << "\n1.\ta\n";
     QTest::newRow("undefined list has no label") << tables + R"(\pard\ls9 a\par\pard\ls2\ilvl7 b})"
                                                  << "a\nb";
+    QTest::newRow("items ended by a backslash and a line end, as TextEdit writes")
+        << tables + "\\pard\\ls2{\\listtext\t\\u8226 \t}a\\par{\\listtext\t\\u8226 \t}b\\par"
+                    "{\\listtext\t\\u8226 \t}c\\\n{\\listtext\t\\u8226 \t}d\\par}"
+        << "●\ta\n●\tb\n●\tc\n●\td";
+    QTest::newRow("TextEdit's labels as written")
+        << "{\\rtf1\\cocoartf2639" + tables.mid(6) +
+               "\\pard\\tx220\\tx720\\li720\\fi-720\\ls2{\\listtext\t\\uc0\\u8226 \t}a\\\n}"
+        << "\t•\ta";
+    QTest::newRow("outline heading with no number: no tab, whatever was drawn")
+        << tables + R"(\pard\ls6{\listtext\pard\plain \tab}Heading\par\pard Body})"
+        << "Heading\nBody";
+    QTest::newRow("right-aligned number reached by a tab")
+        << tables + R"(\pard\li1080\fi-360\ls7 a\par\pard\ls7 b})"
+        << "\tIV.\ta\nV.\tb";
     QTest::newRow("no list table: labels as written")
         << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
 }
@@ -1187,6 +1363,7 @@ void TestRtfReader::listLabels()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
+    QCOMPARE(rtf::readText(rtf), expected);
 }
 
 void TestRtfReader::listLabelFormats_data()
@@ -1201,13 +1378,15 @@ void TestRtfReader::listLabelFormats_data()
         R"({\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}}\listid2}})"
         R"({\*\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid2\ls2}})";
     QTest::newRow("the level's size, weight and colour") << tables + R"(\pard\ls1\fs36 Heading})"
-                                                         << "bold 10pt Arial fg#ff0000";
+                                                         << "bold 10pt Arial sans fg#ff0000";
     QTest::newRow("the paragraph's size where the level gives none")
         << tables + R"(\pard\ls2\fs36 Heading})"
-        << "18pt Arial";
+        << "18pt Arial sans";
+    QTest::newRow("not raised with a superscript first run") << tables + R"(\pard\ls2{\super 1}st})"
+                                                             << "12pt Arial sans";
     QTest::newRow("no underline or link from the first run")
         << tables + R"(\pard\ls2{\field{\*\fldinst HYPERLINK "http://a.ru"}{\fldrslt\ul link}}})"
-        << "12pt Arial";
+        << "12pt Arial sans";
 }
 
 void TestRtfReader::listLabelFormats()
@@ -1257,6 +1436,13 @@ void TestRtfReader::tabPositions_data()
     QTest::newRow("leaders on their stops only")
         << QByteArray("{\\rtf1\\tldot\\tqr\\tx2880\\tx3600\\tlhyph\\tx4320 a}")
         << QStringList{"192 right leader .", "240", "288 leader -"};
+    // Word's right-aligned number ends at the first line's start: the line starts at the
+    // indent's edge and a right tab stop stands there.
+    QTest::newRow("label ending at the first line's start")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc1\\leveljc2"
+                      "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride\\listid1"
+                      "\\ls1}}\\li1080\\fi-360\\ls1 a}")
+        << QStringList{"48 right", "72", "96"};
     QTest::newRow("every leader") << QByteArray(
                                          "{\\rtf1\\tlul\\tx720\\tlth\\tx1440\\tleq\\tx2160 a}")
                                   << QStringList{"48 leader _", "96 leader \u2501", "144 leader ="};

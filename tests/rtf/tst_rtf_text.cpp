@@ -62,6 +62,10 @@ void TestRtfText::sameAsDocument_data()
                       "\\trowd\\clvmrg\\cellx2000\\cellx4000\\intbl c\\cell d\\cell\\row"
                       "\\trowd\\trleft-500\\cellx1000\\cellx2000\\cellx5000\\intbl e\\cell f\\cell"
                       " g\\cell h\\cell\\row}");
+    QTest::newRow("row described after its cells")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx3000\\intbl a\\cell b\\cell\\row"
+                      "\\intbl c\\cell d\\cell{\\*\\x\\trowd}\\trowd\\cellx2000\\cellx3000\\row"
+                      "\\intbl e\\cell f\\cell g\\cell\\row}");
     QTest::newRow("text in a cell merged across")
         << QByteArray("{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000"
                       "\\intbl a\\cell b\\cell\\cell c\\cell\\row}");
@@ -87,6 +91,18 @@ void TestRtfText::sameAsDocument_data()
         << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0"
                       "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride"
                       "\\listid1\\ls1}}\\ls1 a{\\pict\\pngblip 00}b\\par\\ls1 c\\par}");
+    QTest::newRow("list items ended by a backslash and a line end")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23"
+                      "{\\leveltext\\'01\\u8226 ;}}}}{\\*\\listoverridetable{\\listoverride"
+                      "\\listid1\\ls1}}\\ls1{\\listtext\t\\u8226 \t}a\\\n"
+                      "{\\listtext\t\\u8226 \t}b\\\r\n{\\listtext\t\\u8226 \t}c}");
+    QTest::newRow("outline heading with no number")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc255"
+                      "\\levelfollow2{\\leveltext\\'01\\'00;}}}}{\\*\\listoverridetable"
+                      "{\\listoverride\\listid1\\ls1}}\\ls1{\\listtext\\tab}Heading\\par}");
+    QTest::newRow("symbol fields and symbol fonts") << QByteArray(
+        "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Wingdings;}}a{\\field{\\*\\fldinst SYMBOL 74 "
+        "\\\\f \"Wingdings\"}{\\fldrslt }}b{\\f1\\'fc}}");
     QTest::newRow("frame marks and separators in UTF-8")
         << QByteArray("{\\rtf1\\ansicpg65001 a\\'ef\\'b7\\'90b\\u8233?c}");
 }

@@ -139,8 +139,8 @@ QString WmfPlayer::decode(QByteArrayView bytes)
 {
     const LogFont &font = m_canvas.font();
     int codePage = codePageOfCharset(font.charset);
-    if (font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-        codePage = kSymbolCodePage;
+    if (const int symbolFont = symbolFontCodePage(font.face))
+        codePage = symbolFont;
     else if (font.charset == 2)
         codePage = kPrivateCodePage;
     else if (codePage <= 0)
