@@ -26,7 +26,7 @@ void UseCourse(const QString &folder)
     }
     MainForm->setCourse(load.course);
     AboutForm->setCourse(load.course.title, load.course.author);
-    TestForm->setTest(load.course.testPath, folder);
+    TestForm->setTest(load.course.testPath, folder, load.course.testSettings);
 }
 
 int CheckCourse(const QString &folder)

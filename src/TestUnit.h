@@ -1,9 +1,10 @@
 #pragma once
 
-#include "course/Question.h"
+#include "course/Review.h"
 #include "platform/Form.h"
 
 #include <QFuture>
+#include <QRandomGenerator>
 #include <optional>
 #include <vector>
 
@@ -36,7 +37,10 @@ public:
 
     // A teacher's test in place of the nine questions, read from the file only once the
     // learner chooses the test.
-    void setTest(const QString &path, const QString &folder);
+    void setTest(const QString &path, const QString &folder,
+                 const course::TestSettings &settings = {});
+    // The draw and the shuffling of a teacher's test follow this seed (a test's own choice).
+    void setRandomSeed(quint32 seed);
     // Starts reading a teacher's test in the background, while the learner answers the
     // question box; Prepare takes what it read.
     void Preload();
@@ -46,6 +50,14 @@ public:
 
     // The questions of a teacher's test, scrolled in columns above the result and "Готово".
     QScrollArea *Questions = nullptr;
+    // «Пройти ещё раз»: a teacher's test offers it in place of "Готово" once checked.
+    QPushButton *Retry = nullptr;
+    void RetryClick();
+
+    // A teacher's test: the questions of this attempt, in the order asked, with their options
+    // in the order shown; and once checked, what each earned and the total.
+    const std::vector<course::Question> &askedQuestions() const { return m_questions; }
+    const std::optional<course::Outcome> &outcome() const { return m_outcome; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,27 +67,39 @@ private:
 
     struct Asked
     {
-        course::Question question;
         QGroupBox *group = nullptr;
         QString spoken; // the question as a screen reader reads it
         std::vector<QAbstractButton *> options;
         QLineEdit *field = nullptr;
+        QLabel *review = nullptr; // after the check
     };
-    void buildTest(std::vector<course::Question> questions);
+    void buildArea();
+    // A new attempt: drawn, shuffled and built afresh.
+    void startAttempt();
     // Builds the next questions of the test, placed row by row, in the Tab order.
     void buildMore(size_t count);
     void buildLater();
-    QGroupBox *buildQuestion(Asked &asked, int number, QWidget *parent);
-    Points checkTest();
+    QGroupBox *buildQuestion(Asked &asked, const course::Question &q, int number, QWidget *parent);
+    // Places the groups built in rows, as tall as their tallest, and fits the area to them.
+    void placeGroups();
+    void fitArea();
+    void chainTabs();
+    QString checkTest();
+    void showReview(Asked &asked, const course::QuestionReview &r);
 
     QString m_testPath;
     QString m_testFolder;
+    course::TestSettings m_settings;
+    QRandomGenerator m_random = QRandomGenerator::securelySeeded();
     QFuture<std::optional<course::GiftFile>> m_reading;
+    std::vector<course::Question> m_test; // every question the window can ask
+    std::vector<course::Question> m_questions;
+    std::optional<course::Outcome> m_outcome;
     std::vector<Asked> m_asked;
     size_t m_built = 0;
     int m_rowTop = 0;
     int m_rowHeight = 0;
-    QWidget *m_lastAnswer = nullptr;
+    int m_bar = 0; // the scroll bar's width, once the questions need it
     bool m_buildPending = false;
 };
 

@@ -26,4 +26,10 @@ struct CourseReport
 
 CourseReport checkCourse(const QString &folder);
 
+// The names of the pictures a text takes from Moodle's files (`@@PLUGINFILE@@/name.png`).
+QStringList pictureNames(const QString &text);
+// A picture of that name in the lessons' folder or a folder under it, never a link out of it;
+// an empty path when there is none.
+QString findPicture(const QString &folder, const QString &name);
+
 } // namespace course

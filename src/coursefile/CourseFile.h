@@ -1,5 +1,7 @@
 #pragma once
 
+#include "course/Review.h"
+
 #include <QString>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct Course
     QString testFile; // empty when the course has no test
     QString testPath;
     int testLine = 0;
+    TestSettings testSettings;
 };
 
 struct CourseLoad

@@ -57,7 +57,7 @@ void TestGiftDump::prints_data()
     QTest::newRow("multiple") << QByteArray("\n\nЧто? {~%50%a ~%50%b ~c}")
                               << R"({"line": 3, "kind": "multiple", "title": "", "text": "Что?", )"
                                  R"("options": [{"text": "a", "right": true}, {"text": "b", )"
-                                 R"("right": true}, {"text": "c", "right": false}], "points": 2, )"
+                                 R"("right": true}, {"text": "c", "right": false}], "points": 1, )"
                                  R"("feedback": ""})"
                                  "\n";
     QTest::newRow("true/false") << QByteArray("Да? {F}")
