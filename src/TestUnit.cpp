@@ -1086,12 +1086,11 @@ void TTestForm::showReview(Asked &asked, const course::QuestionReview &r)
         setParentColor(option, true);
         const course::OptionMark mark = r.marks[i];
         marks.emplace_back(option, mark);
-        option->setAccessibleDescription(mark == course::OptionMark::Earns ? QStringLiteral("верно")
-                                         : mark == course::OptionMark::Loses
-                                             ? QStringLiteral("неверно")
-                                         : mark == course::OptionMark::RightMissed
-                                             ? QStringLiteral("правильный ответ")
-                                             : QString());
+        option->setAccessibleDescription(
+            mark == course::OptionMark::Earns         ? QStringLiteral("засчитан")
+            : mark == course::OptionMark::Loses       ? QStringLiteral("не засчитан")
+            : mark == course::OptionMark::RightMissed ? QStringLiteral("правильный ответ")
+                                                      : QString());
     }
     static_cast<TGroupBox *>(asked.group)->setAnswerMarks(std::move(marks));
 
