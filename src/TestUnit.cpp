@@ -1102,7 +1102,8 @@ void TTestForm::showReview(Asked &asked, const course::QuestionReview &r)
     asked.review->setObjectName(asked.group->objectName() + QStringLiteral("Review"));
     asked.review->move(kInner, last->geometry().bottom() + 1 + kInner / 2);
     asked.review->setVisible(asked.group->isVisible());
-    asked.group->resize(asked.group->width(), asked.review->geometry().bottom() + 1 + kBottom);
+    // The review's last line keeps the same margin from the frame as the question's first.
+    asked.group->resize(asked.group->width(), asked.review->geometry().bottom() + 1 + kInner);
     const QString verdictWords = reviewVerdictText(r.earned, r.possible);
     asked.group->setAccessibleName(asked.spoken + QStringLiteral(" — ") + verdictWords);
     asked.group->setAccessibleDescription(asked.review->accessibleName());
