@@ -607,6 +607,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.Retry);
     }
 
+    // A result with a long mark keeps clear of «Пройти ещё раз»: the mark goes under it.
+    void longResultKeepsClearOfTheButton()
+    {
+        CourseFolder folder({{"test.gift", kSix}});
+        TTestForm form;
+        course::TestSettings settings;
+        settings.marks = {{"удовлетворительно, можно и лучше", 40, 1}};
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"), settings);
+        QVERIFY(form.Prepare());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        answerSix(questionGroups(form));
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(form.Label10->text(),
+                 QStringLiteral("Количество баллов: 2,5 из 6\nОценка: удовлетворительно, можно и "
+                                "лучше"));
+        QVERIFY(form.Label10->geometry().right() < form.Retry->x());
+        QVERIFY(form.rect().contains(form.Label10->geometry()));
+        QVERIFY(form.rect().contains(form.Retry->geometry()));
+        QCOMPARE(form.Label10->pos(), QPoint(8, 334));
+    }
+
     // The settings come from course.toml.
     void settingsComeFromTheCourseFile()
     {

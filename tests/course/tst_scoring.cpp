@@ -1,33 +1,12 @@
+#include "common/Answers.h"
 #include "course/Question.h"
 #include "course/Review.h"
 
 #include <QTest>
 #include <cmath>
 
-namespace {
-
-course::Question read(const QByteArray &gift)
-{
-    const course::GiftFile file = course::readGift(gift);
-    if (file.questions.size() != 1)
-        qFatal("expected one question in %s", gift.constData());
-    return file.questions.front();
-}
-
-// "10" checks the first box of two; any other text is what the learner typed.
-course::Response response(const course::Question &q, const QString &given)
-{
-    course::Response r;
-    if (q.kind == course::Kind::Short || q.kind == course::Kind::Numerical) {
-        r.typed = given;
-        return r;
-    }
-    for (QChar c : given)
-        r.checked.push_back(c == u'1');
-    return r;
-}
-
-} // namespace
+using answers::read;
+using answers::response;
 
 class TestScoring : public QObject
 {
