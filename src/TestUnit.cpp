@@ -650,6 +650,26 @@ template <class Button> Button *answerOption(const QString &caption, QWidget *gr
     option->setGeometry(kOptionLeft, top, kOptionWidth, height);
     return option;
 }
+// The nine questions in the model a teacher's test is read into: the tables above give their
+// texts and their right options (Tag 1), in child order.
+std::vector<course::Question> builtInTest()
+{
+    std::vector<course::Question> test;
+    for (const QuestionGroup &g : kGroups) {
+        course::Question q;
+        q.text = QString::fromUtf16(g.question);
+        test.push_back(std::move(q));
+    }
+    for (const AnswerOption &o : kOptions) {
+        course::Question &q = test[size_t(o.group - 1)];
+        q.kind = o.kind == Kind::Radio ? course::Kind::Single : course::Kind::Multiple;
+        course::Option answer;
+        answer.text = QString::fromUtf16(o.caption);
+        answer.weight = o.tag * 100;
+        q.options.push_back(std::move(answer));
+    }
+    return test;
+}
 } // namespace
 
 TTestForm::TTestForm(QWidget *parent) : TForm(parent)
@@ -694,86 +714,77 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
 
 void TTestForm::buildQuestions()
 {
-    std::vector<QGroupBox *> groups;
-    for (const QuestionGroup &g : kGroups) {
-        const int number = int(groups.size()) + 1;
-        auto *group = new TGroupBox(this);
-        group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
-        group->setGeometry(g.place);
-        group->setAccessibleName(QString::fromUtf16(g.question));
-        setColor(group, clWhite);
+    m_questions = builtInTest();
+    m_asked.resize(m_questions.size());
+    for (size_t i = 0; i < m_questions.size(); ++i) {
+        const QuestionGroup &g = kGroups[i];
+        const int number = int(i) + 1;
+        Asked &asked = m_asked[i];
+        asked.spoken = m_questions[i].text;
+        asked.group = new TGroupBox(this);
+        asked.group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
+        asked.group->setGeometry(g.place);
+        asked.group->setAccessibleName(asked.spoken);
+        setColor(asked.group, clWhite);
 
-        auto *label = new TQuestionLabel(QString::fromUtf16(g.question), group);
+        auto *label = new TQuestionLabel(asked.spoken, asked.group);
         label->setObjectName(QStringLiteral("Label%1").arg(number));
         // Our fonts run a few pixels wider than those the design widths were fitted to; a
         // label may fill its group's inner width so that a one-line question stays on one line.
         const QPoint place(8, 8);
         placeAutoSizedLabel(label, place, std::max(g.labelWidth, g.place.width() - 2 * place.x()));
-        groups.push_back(group);
     }
 
     for (const AnswerOption &o : kOptions) {
-        QGroupBox *group = groups[o.group - 1];
-        const QString caption = QString::fromUtf16(o.caption);
+        Asked &asked = m_asked[size_t(o.group - 1)];
+        const course::Option &answer = m_questions[size_t(o.group - 1)].options[asked.options.size()];
         QAbstractButton *option =
             o.kind == Kind::Radio
-                ? static_cast<QAbstractButton *>(new TRadioButton(caption, group, o.wrap))
-                : new TCheckBox(caption, group, o.wrap);
+                ? static_cast<QAbstractButton *>(new TRadioButton(answer.text, asked.group, o.wrap))
+                : new TCheckBox(answer.text, asked.group, o.wrap);
         option->setObjectName(QLatin1String(o.name));
         option->setGeometry(kOptionLeft, o.top, o.width, o.height);
-        setTag(option, o.tag);
+        setTag(option, answer.right() ? 1 : 0);
+        asked.options.push_back(option);
     }
+    m_built = m_asked.size();
+}
+
+std::vector<course::Response> TTestForm::responses() const
+{
+    std::vector<course::Response> out;
+    for (const Asked &asked : m_asked) {
+        course::Response response;
+        for (const QAbstractButton *option : asked.options)
+            response.checked.push_back(option->isChecked());
+        if (asked.field)
+            response.typed = asked.field->text();
+        out.push_back(std::move(response));
+    }
+    return out;
 }
 
 TTestForm::Points TTestForm::CheckAnswers()
 {
-    Points points;
-    const QObjectList &controls = children();
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        auto *group = qobject_cast<QGroupBox *>(controls[i]);
-        if (!group)
-            continue;
-        setColor(group, clRed);
-        bool wrongBoxSeen = false;
-        int boxPoints = 0;
-        const Points before = points;
-        const QObjectList &options = group->children();
-        for (qsizetype j = 0; j < options.size(); ++j) {
-            if (auto *radio = qobject_cast<QRadioButton *>(options[j])) {
-                points.possible += tag(radio);
-                setParentColor(radio, true);
-                if (radio->isChecked()) {
-                    points.scored += tag(radio);
-                    if (tag(radio) == 1)
-                        setColor(group, clLime);
-                }
-            } else if (auto *box = qobject_cast<QCheckBox *>(options[j])) {
-                points.possible += tag(box);
-                setParentColor(box, true);
-                if (box->isChecked() && tag(box) == 0) {
-                    wrongBoxSeen = true;
-                    boxPoints = 0;
-                } else if (box->isChecked() && tag(box) == 1 && !wrongBoxSeen) {
-                    boxPoints += tag(box);
-                }
-            }
-        }
-        if (boxPoints != 0) {
-            points.scored += boxPoints;
-            setColor(group, clLime);
-        }
-        if (auto *question = qobject_cast<QLabel *>(options.value(0)))
-            announceVerdict(group, question->text(), points.scored - before.scored,
-                            points.possible - before.possible);
+    course::TestSettings builtIn;
+    builtIn.scoring = course::Scoring::RightOptions;
+    m_outcome = course::check(m_questions, responses(), builtIn);
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        const course::QuestionReview &r = m_outcome->questions[i];
+        const Asked &asked = m_asked[i];
+        setColor(asked.group, r.earned > 0 ? clLime : clRed);
+        for (QAbstractButton *option : asked.options)
+            setParentColor(option, true);
+        announceVerdict(asked.group, asked.spoken, int(r.earned), int(r.possible));
     }
-    return points;
+    return {int(m_outcome->scored), int(m_outcome->possible)};
 }
 
 void TTestForm::Button1Click(QObject *)
 {
     if (!Confirm(Message::CheckAnswers, this))
         return;
-    if (m_questions.empty()) {
+    if (m_test.empty()) {
         const Points points = CheckAnswers();
         Label10->setText(resultText(points.scored, points.possible));
     } else {
@@ -903,9 +914,6 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, const course::Question &q, int
 
 void TTestForm::buildArea()
 {
-    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
-        delete group;
-
     Questions = new QScrollArea(this);
     Questions->setObjectName(QStringLiteral("Questions"));
     Questions->setFrameShape(QFrame::NoFrame);
@@ -1054,16 +1062,7 @@ void TTestForm::chainTabs()
 QString TTestForm::checkTest()
 {
     buildMore(m_asked.size());
-    std::vector<course::Response> responses;
-    for (const Asked &asked : m_asked) {
-        course::Response response;
-        for (const QAbstractButton *option : asked.options)
-            response.checked.push_back(option->isChecked());
-        if (asked.field)
-            response.typed = asked.field->text();
-        responses.push_back(std::move(response));
-    }
-    m_outcome = course::check(m_questions, responses, m_settings);
+    m_outcome = course::check(m_questions, responses(), m_settings);
     for (size_t i = 0; i < m_asked.size(); ++i)
         showReview(m_asked[i], m_outcome->questions[i]);
     placeGroups();

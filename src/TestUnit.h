@@ -32,7 +32,8 @@ public:
         int possible = 0;
     };
 
-    // Colours every question group by its verdict and counts the points afresh.
+    // Colours every question group of the built-in test by its verdict and counts the points
+    // afresh: a point for each right option chosen, none for a group with a wrong box checked.
     Points CheckAnswers();
 
     // A teacher's test in place of the nine questions, read from the file only once the
@@ -54,8 +55,9 @@ public:
     QPushButton *Retry = nullptr;
     void RetryClick();
 
-    // A teacher's test: the questions of this attempt, in the order asked, with their options
-    // in the order shown; and once checked, what each earned and the total.
+    // The questions of this attempt (the nine built-in ones, or a teacher's), in the order
+    // asked, with their options in the order shown; and once checked, what each earned and the
+    // total.
     const std::vector<course::Question> &askedQuestions() const { return m_questions; }
     const std::optional<course::Outcome> &outcome() const { return m_outcome; }
 
@@ -84,6 +86,8 @@ private:
     void placeGroups();
     void fitArea();
     void chainTabs();
+    // What the learner chose and typed, question by question.
+    std::vector<course::Response> responses() const;
     QString checkTest();
     void showReview(Asked &asked, const course::QuestionReview &r);
 

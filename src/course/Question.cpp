@@ -80,13 +80,38 @@ bool readNumber(QStringView text, double *value)
     return ok && std::isfinite(*value);
 }
 
-int Question::points() const
+int Question::points(Scoring scoring) const
 {
-    return kind == Kind::Skipped ? 0 : 1;
+    if (kind == Kind::Skipped)
+        return 0;
+    if (scoring == Scoring::Moodle)
+        return 1;
+    return int(std::count_if(options.begin(), options.end(),
+                             [](const Option &o) { return o.right(); }));
 }
 
-double score(const Question &q, const Response &r)
+namespace {
+// The built-in rule: each right option chosen a point, a wrong box checked none for the
+// question.
+int rightOptionsChosen(const Question &q, const Response &r)
 {
+    int points = 0;
+    for (std::size_t i = 0; i < q.options.size(); ++i) {
+        if (!checked(r, i))
+            continue;
+        if (q.options[i].right())
+            ++points;
+        else if (q.kind == Kind::Multiple)
+            return 0;
+    }
+    return points;
+}
+} // namespace
+
+double score(const Question &q, const Response &r, Scoring scoring)
+{
+    if (scoring == Scoring::RightOptions)
+        return rightOptionsChosen(q, r);
     double share = 0;
     switch (q.kind) {
     case Kind::Single:

@@ -40,6 +40,15 @@ struct Option
     bool right() const { return weight > 0; }
 };
 
+// How a test counts its points: Moodle's (every question one point, shared out by the
+// answers' weights), or the built-in test's (a point for every right option chosen, none for a
+// question with a wrong box checked).
+enum class Scoring
+{
+    Moodle,
+    RightOptions
+};
+
 struct Question
 {
     int line = 0; // 1-based line where the question starts
@@ -56,8 +65,9 @@ struct Question
     // for one the reader could not make sense of (its problem says why).
     QString why;
 
-    // Points possible: 1, Moodle's default mark (GIFT gives no other); skipped 0.
-    int points() const;
+    // Points possible: Moodle's 1 (GIFT gives no other mark), or one for each right option;
+    // skipped 0.
+    int points(Scoring scoring = Scoring::Moodle) const;
 };
 
 // What the learner did: one flag per option for choices, the typed text for fields.
@@ -67,12 +77,12 @@ struct Response
     QString typed;
 };
 
-// The share of the question's point the response earns, 0..1, as Moodle scores it: single
-// choice and true/false the chosen answer's weight; multiple the sum of the checked boxes'
-// weights, held to 0..1; short answer and numerical the weight of the first answer matched.
-// A short answer matches whatever its case, the spaces around it and ё written as е (`*` in
-// an answer stands for any text); a number matches within an answer's tolerance.
-double score(const Question &q, const Response &r);
+// The points the response earns. Moodle's share of the point, 0..1: single choice and
+// true/false the chosen answer's weight; multiple the sum of the checked boxes' weights, held
+// to 0..1; short answer and numerical the weight of the first answer matched. A short answer
+// matches whatever its case, the spaces around it and ё written as е (`*` in an answer stands
+// for any text); a number matches within an answer's tolerance.
+double score(const Question &q, const Response &r, Scoring scoring = Scoring::Moodle);
 
 // A text as the teacher wrote it, in its format.
 struct Text

@@ -82,11 +82,11 @@ Verdict verdictOf(double share)
     return share < 0.000001 ? Verdict::Wrong : Verdict::Partial;
 }
 
-QuestionReview review(const Question &q, const Response &r, bool showAnswers)
+QuestionReview review(const Question &q, const Response &r, bool showAnswers, Scoring scoring)
 {
     QuestionReview out;
-    out.possible = q.points();
-    out.earned = score(q, r) * out.possible;
+    out.possible = q.points(scoring);
+    out.earned = score(q, r, scoring);
     out.feedback = feedbackFor(q, r);
     if (showAnswers)
         out.right = rightAnswers(q);
@@ -118,7 +118,7 @@ Outcome check(const std::vector<Question> &asked, const std::vector<Response> &r
     Outcome out;
     for (std::size_t i = 0; i < asked.size(); ++i) {
         out.questions.push_back(review(asked[i], i < responses.size() ? responses[i] : Response(),
-                                       settings.showAnswers));
+                                       settings.showAnswers, settings.scoring));
         out.scored += out.questions.back().earned;
         out.possible += out.questions.back().possible;
     }

@@ -27,6 +27,7 @@ struct TestSettings
     int questions = 0;           // asked in each attempt, drawn at random; 0: all, in file order
     int questionsLine = 0;
     std::vector<Mark> marks; // highest first; none: no mark is given
+    Scoring scoring = Scoring::Moodle;
 };
 
 // The mark below the lowest a teacher gives.
@@ -62,7 +63,8 @@ struct QuestionReview
     std::vector<OptionMark> marks; // one per option; for a field, one for the field
 };
 
-QuestionReview review(const Question &q, const Response &r, bool showAnswers);
+QuestionReview review(const Question &q, const Response &r, bool showAnswers,
+                      Scoring scoring = Scoring::Moodle);
 
 // A whole attempt checked.
 struct Outcome
