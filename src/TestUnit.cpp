@@ -8,6 +8,7 @@
 #include "platform/Tag.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
@@ -933,6 +934,12 @@ void TTestForm::buildArea()
     sheet->resize(width(), 0);
     Questions->setWidget(sheet);
     Questions->setGeometry(0, 0, sheet->width(), Label10->y() - kRowGap / 2);
+    // Whatever takes the focus among the questions is scrolled into view, also when Tab comes
+    // back into them from the buttons below, which the scroll area alone does not follow.
+    connect(qApp, &QApplication::focusChanged, Questions, [this](QWidget *, QWidget *now) {
+        if (now && Questions->widget()->isAncestorOf(now))
+            Questions->ensureWidgetVisible(now, 0, kRowGap);
+    });
     Questions->stackUnder(Button1);
 
     Retry = new QPushButton(QStringLiteral("Пройти ещё раз"), this);

@@ -607,6 +607,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.Retry);
     }
 
+    // Back from «Пройти ещё раз» with Shift+Tab, the last review scrolls into view.
+    void tabIntoTheQuestionsScrollsAlong()
+    {
+        CourseFolder folder({{"test.gift", bank(12)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QLabel *last = reviewOf(questionGroups(form).constLast());
+        form.Questions->verticalScrollBar()->setValue(0);
+        QVERIFY(!form.Questions->viewport()->rect().intersects(
+            inside(last, form.Questions->viewport())));
+        form.Retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Retry, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QVERIFY(form.Questions->viewport()->rect().contains(
+            inside(last, form.Questions->viewport())));
+    }
+
     // A result with a long mark keeps clear of «Пройти ещё раз»: the mark goes under it.
     void longResultKeepsClearOfTheButton()
     {
