@@ -380,8 +380,8 @@ void resolvePictures(TTeacherDocument &document, const QString &folder, int widt
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 for (int i = 0; i < it.fragment().length(); ++i)
-                    pictures.push_back({it.fragment().position() + i,
-                                        it.fragment().charFormat().toImageFormat()});
+                    pictures.push_back(
+                        {it.fragment().position() + i, it.fragment().charFormat().toImageFormat()});
     // From the end, so that a picture replaced by words leaves the others where they were.
     for (auto picture = pictures.rbegin(); picture != pictures.rend(); ++picture) {
         QTextCursor cursor(&document);
@@ -651,6 +651,7 @@ template <class Button> Button *answerOption(const QString &caption, QWidget *gr
     option->setGeometry(kOptionLeft, top, kOptionWidth, height);
     return option;
 }
+
 // The nine questions in the model a teacher's test is read into: the tables above give their
 // texts and their right options (Tag 1), in child order.
 std::vector<course::Question> builtInTest()
@@ -738,7 +739,8 @@ void TTestForm::buildQuestions()
 
     for (const AnswerOption &o : kOptions) {
         Asked &asked = m_asked[size_t(o.group - 1)];
-        const course::Option &answer = m_questions[size_t(o.group - 1)].options[asked.options.size()];
+        const course::Option &answer =
+            m_questions[size_t(o.group - 1)].options[asked.options.size()];
         QAbstractButton *option =
             o.kind == Kind::Radio
                 ? static_cast<QAbstractButton *>(new TRadioButton(answer.text, asked.group, o.wrap))
@@ -822,8 +824,9 @@ void TTestForm::RetryClick()
     Questions->verticalScrollBar()->setValue(0);
     if (!m_asked.empty()) {
         const Asked &first = m_asked.front();
-        QWidget *answer = first.field ? static_cast<QWidget *>(first.field)
-                                      : first.options.empty() ? nullptr : first.options.front();
+        QWidget *answer = first.field             ? static_cast<QWidget *>(first.field)
+                          : first.options.empty() ? nullptr
+                                                  : first.options.front();
         if (answer)
             answer->setFocus(Qt::TabFocusReason);
     }

@@ -36,7 +36,7 @@ QString verdictText(int scored, int possible)
 QString reviewVerdictText(double earned, double possible)
 {
     const course::Verdict verdict = course::verdictOf(possible > 0 ? earned / possible : 0);
-    const QString words = verdict == course::Verdict::Right     ? QStringLiteral("Верно")
+    const QString words = verdict == course::Verdict::Right ? QStringLiteral("Верно")
                           : verdict == course::Verdict::Partial ? QStringLiteral("Частично верно")
                                                                 : QStringLiteral("Неверно");
     return words + QStringLiteral(": ") + pointsText(earned) + QStringLiteral(" из ") +

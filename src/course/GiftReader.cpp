@@ -256,8 +256,8 @@ void BlockReader::readTrueFalse(QStringView answers)
     if (parts.size() > 1)
         wrong.feedback = feedbackText(parts[1], &wrong.feedbackFormat);
     if (parts.size() > 2)
-        right.feedback = feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2),
-                                      &right.feedbackFormat);
+        right.feedback =
+            feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2), &right.feedbackFormat);
 }
 
 void BlockReader::readShort(QStringView answers)

@@ -86,8 +86,8 @@ int Question::points(Scoring scoring) const
         return 0;
     if (scoring == Scoring::Moodle)
         return 1;
-    return int(std::count_if(options.begin(), options.end(),
-                             [](const Option &o) { return o.right(); }));
+    return int(
+        std::count_if(options.begin(), options.end(), [](const Option &o) { return o.right(); }));
 }
 
 namespace {

@@ -55,11 +55,11 @@ enum class OptionMark
 
 struct QuestionReview
 {
-    double earned = 0;   // points earned, a share of the point possible
-    double possible = 0; // 1 for every question asked
-    std::vector<Text> answers;  // what the learner gave: the chosen options or the typed text
-    std::vector<Text> feedback; // the chosen answers' feedback, then the general feedback
-    std::vector<Text> right;    // the right answers, when the settings show them
+    double earned = 0;             // points earned, a share of the point possible
+    double possible = 0;           // 1 for every question asked
+    std::vector<Text> answers;     // what the learner gave: the chosen options or the typed text
+    std::vector<Text> feedback;    // the chosen answers' feedback, then the general feedback
+    std::vector<Text> right;       // the right answers, when the settings show them
     std::vector<OptionMark> marks; // one per option; for a field, one for the field
 };
 

@@ -14,9 +14,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QBuffer>
-#include <QFontInfo>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,8 +269,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         for (QGroupBox *group : questionGroups(form))
-            QVERIFY(group->findChild<QLabel *>()->text().startsWith(
-                group->objectName().mid(8) + QStringLiteral(". ")));
+            QVERIFY(group->findChild<QLabel *>()->text().startsWith(group->objectName().mid(8) +
+                                                                    QStringLiteral(". ")));
         // The result line and "Готово" stay in the window, below the questions.
         QCOMPARE(form.Questions->verticalScrollBar()->isVisible(), scrolls);
         QVERIFY(form.rect().contains(form.Button1->geometry()));
@@ -626,8 +626,8 @@ private slots:
         form.Retry->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form.Retry, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), last);
-        QVERIFY(form.Questions->viewport()->rect().contains(
-            inside(last, form.Questions->viewport())));
+        QVERIFY(
+            form.Questions->viewport()->rect().contains(inside(last, form.Questions->viewport())));
     }
 
     // A result with a long mark keeps clear of «Пройти ещё раз»: the mark goes under it.
@@ -656,8 +656,8 @@ private slots:
     // The settings come from course.toml.
     void settingsComeFromTheCourseFile()
     {
-        CourseFolder folder({{"course.toml", kCourse + "[marks]\n5 = 85\n4 = 65\n3 = 40\n"},
-                             {"test.gift", kSix}});
+        CourseFolder folder(
+            {{"course.toml", kCourse + "[marks]\n5 = 85\n4 = 65\n3 = 40\n"}, {"test.gift", kSix}});
         Windows windows;
         UseCourse(QStringLiteral("files"));
         QVERIFY(windows.test.Prepare());
@@ -789,9 +789,11 @@ private slots:
               "[html]<p dir=\"ltr\">Что на <b>рисунке</b>?</p>"
               "<p><img src=\"@@PLUGINFILE@@/here.png\" alt=\"Круг\"></p> {T}\n\n"
               "[html]<p>Нет</p><img src=\"@@PLUGINFILE@@/gone.png\" alt=\"Квадрат\"> {T}\n\n"
-              "[html]<p>Путь</p><img src=\"" + outside + "\" alt=\"Снаружи\"> {T}\n\n"
-              "[html]<p>Выше</p><img src=\"../outside.png\"> {T}\n\n"
-              "[markdown]Текст ![Звезда](@@PLUGINFILE@@/star.png) *курсив* {T}\n"}});
+              "[html]<p>Путь</p><img src=\"" +
+                  outside +
+                  "\" alt=\"Снаружи\"> {T}\n\n"
+                  "[html]<p>Выше</p><img src=\"../outside.png\"> {T}\n\n"
+                  "[markdown]Текст ![Звезда](@@PLUGINFILE@@/star.png) *курсив* {T}\n"}});
         TTestForm form;
         form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
         QVERIFY(form.Prepare());

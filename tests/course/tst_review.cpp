@@ -63,8 +63,8 @@ void TestReview::review_data()
     QTest::addColumn<QStringList>("answers");
 
     const QByteArray single = "Что? {=a ~%50%b ~c}";
-    QTest::newRow("single, right, hidden") << single << "100" << false << "✓.." << QStringList()
-                                           << QStringList{"a"};
+    QTest::newRow("single, right, hidden")
+        << single << "100" << false << "✓.." << QStringList() << QStringList{"a"};
     QTest::newRow("single, half, shown")
         << single << "010" << true << "R✓." << QStringList{"a"} << QStringList{"b"};
     QTest::newRow("single, wrong, shown")

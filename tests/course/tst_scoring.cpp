@@ -130,8 +130,8 @@ void TestScoring::score_data()
     QTest::newRow("numerical, range end") << QByteArray("Число? {#1..2}") << "2" << 1.0;
     QTest::newRow("numerical, range outside") << QByteArray("Число? {#1..2}") << "2.1" << 0.0;
     QTest::newRow("numerical, second answer") << QByteArray("Сколько? {#=5 =%50%6}") << "6" << 0.5;
-    QTest::newRow("short, a figure for half") << QByteArray("Сколько? {=восемь =%50%8}") << "8"
-                                              << 0.5;
+    QTest::newRow("short, a figure for half")
+        << QByteArray("Сколько? {=восемь =%50%8}") << "8" << 0.5;
     QTest::newRow("short, the first match counts")
         << QByteArray("Кто? {=%50%*ёж* =ёжик}") << "ёжик" << 0.5;
     QTest::newRow("numerical, the first match counts")

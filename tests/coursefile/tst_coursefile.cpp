@@ -148,8 +148,8 @@ private slots:
                                            "questions = 20\n[marks]\n5 = 85\n4 = 65\n3 = 40\n")
                              << QStringList() << "1 1 20 5:85,4:65,3:40,";
         QTest::newRow("marks in the teacher's order, not the keys'")
-            << QByteArray("[marks]\n\"отлично\" = 90\n\"хорошо\" = 70.5\n")
-            << QStringList() << "0 0 0 отлично:90,хорошо:70,5,";
+            << QByteArray("[marks]\n\"отлично\" = 90\n\"хорошо\" = 70.5\n") << QStringList()
+            << "0 0 0 отлично:90,хорошо:70,5,";
         QTest::newRow("flags not boolean")
             << QByteArray("show_answers = \"да\"\nshuffle_answers = 1\n")
             << QStringList{"files/course.toml:2: Значение «show_answers» должно быть true или "
@@ -208,9 +208,9 @@ private slots:
         QFETCH(QStringList, problems);
         QFETCH(QString, read);
         // The settings from line 2; the lessons' table array may follow [marks].
-        const CourseLoad load = parseCourse(
-            "title = \"Т\"\n" + settings + "[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n",
-            QStringLiteral("files"));
+        const CourseLoad load = parseCourse("title = \"Т\"\n" + settings +
+                                                "[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n",
+                                            QStringLiteral("files"));
         QCOMPARE(formatted(load.problems), problems);
         const TestSettings &t = load.course.testSettings;
         QString marks;
