@@ -368,7 +368,7 @@ constexpr int kLargestPicture = 4096;
 
 // Gives the document's pictures: Moodle's `@@PLUGINFILE@@/name` from the folder, scaled down
 // to the width; any other, or one that is missing, becomes its alternative text.
-void resolvePictures(TTeacherDocument &document, const QString &folder, int width)
+void resolvePictures(TTeacherDocument &document, course::PictureFolder &folder, int width)
 {
     struct Picture
     {
@@ -390,7 +390,7 @@ void resolvePictures(TTeacherDocument &document, const QString &folder, int widt
         const QString name = picture->format.name();
         const QStringList names = course::pictureNames(name);
         const QString path = name.startsWith(QLatin1String("@@PLUGINFILE@@/")) && !names.isEmpty()
-                                 ? course::findPicture(folder, names.first())
+                                 ? folder.find(names.first())
                                  : QString();
         QImageReader reader(path);
         const QSize size = reader.size();
@@ -447,7 +447,7 @@ public:
 
     // Lays the text out at the width: the paragraphs' outer margins go, the pictures are
     // read, the height follows the text.
-    void fit(const QString &folder, int width)
+    void fit(course::PictureFolder &pictures, int width)
     {
         QTextCursor cursor(&m_document);
         QTextBlockFormat first = m_document.begin().blockFormat();
@@ -457,7 +457,7 @@ public:
         QTextBlockFormat last = cursor.blockFormat();
         last.setBottomMargin(0);
         cursor.setBlockFormat(last);
-        resolvePictures(m_document, folder, width);
+        resolvePictures(m_document, pictures, width);
         m_document.setDefaultFont(font());
         m_document.setTextWidth(width);
         setAccessibleName(m_document.toPlainText());
@@ -593,7 +593,7 @@ QString plainText(const QString &text, course::TextFormat format)
 }
 
 QLabel *questionLabel(const QString &number, const course::Question &q, QWidget *group,
-                      const QString &folder)
+                      course::PictureFolder &pictures)
 {
     const QPoint place(kInner, kInner);
     const int width = kFirstGroup.width() - 2 * kInner;
@@ -609,12 +609,13 @@ QLabel *questionLabel(const QString &number, const course::Question &q, QWidget 
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(number, QTextCharFormat());
     label->move(place);
-    label->fit(folder, width);
+    label->fit(pictures, width);
     return label;
 }
 
 // The review under a question: the verdict with its points, the feedback, the right answers.
-QLabel *reviewLabel(const course::QuestionReview &r, QWidget *group, const QString &folder)
+QLabel *reviewLabel(const course::QuestionReview &r, QWidget *group,
+                    course::PictureFolder &pictures)
 {
     auto *label = new TRichText(group);
     QTextCursor cursor(&label->document());
@@ -636,7 +637,7 @@ QLabel *reviewLabel(const course::QuestionReview &r, QWidget *group, const QStri
     }
     // Tab reaches it, so that a screen reader reads each question's review in turn.
     label->setFocusPolicy(Qt::StrongFocus);
-    label->fit(folder, kFirstGroup.width() - 2 * kInner);
+    label->fit(pictures, kFirstGroup.width() - 2 * kInner);
     return label;
 }
 
@@ -837,6 +838,7 @@ void TTestForm::setTest(const QString &path, const QString &folder,
 {
     m_testPath = path;
     m_testFolder = folder;
+    m_pictures = course::PictureFolder(folder);
     m_settings = settings;
     m_reading = {};
 }
@@ -882,7 +884,7 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, const course::Question &q, int
     group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
     setColor(group, clWhite);
     const QString prefix = QString::number(number) + QStringLiteral(". ");
-    QLabel *label = questionLabel(prefix, q, group, m_testFolder);
+    QLabel *label = questionLabel(prefix, q, group, m_pictures);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
     asked.spoken = prefix + plainText(q.text, q.format);
     group->setAccessibleName(asked.spoken);
@@ -1107,7 +1109,7 @@ void TTestForm::showReview(Asked &asked, const course::QuestionReview &r)
     if (!last)
         last = asked.options.empty() ? static_cast<QWidget *>(asked.group->findChild<QLabel *>())
                                      : asked.options.back();
-    asked.review = reviewLabel(r, asked.group, m_testFolder);
+    asked.review = reviewLabel(r, asked.group, m_pictures);
     asked.review->setObjectName(asked.group->objectName() + QStringLiteral("Review"));
     asked.review->move(kInner, last->geometry().bottom() + 1 + kInner / 2);
     asked.review->setVisible(asked.group->isVisible());

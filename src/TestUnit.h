@@ -1,6 +1,7 @@
 #pragma once
 
 #include "course/Review.h"
+#include "coursefile/CourseCheck.h"
 #include "platform/Form.h"
 
 #include <QFuture>
@@ -93,6 +94,7 @@ private:
 
     QString m_testPath;
     QString m_testFolder;
+    course::PictureFolder m_pictures{QString()}; // the pictures of a teacher's questions
     course::TestSettings m_settings;
     QRandomGenerator m_random = QRandomGenerator::securelySeeded();
     QFuture<std::optional<course::GiftFile>> m_reading;

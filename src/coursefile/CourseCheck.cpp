@@ -52,12 +52,13 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
     report.questions =
         int(std::count_if(test->questions.begin(), test->questions.end(),
                           [](const Question &q) { return q.kind != Kind::Skipped; }));
+    PictureFolder pictures(folder);
     for (const Question &q : test->questions) {
         QStringList texts = {q.text, q.generalFeedback};
         for (const Option &o : q.options)
             texts << o.text << o.feedback;
         for (const QString &name : pictureNames(texts.join(u'\n')))
-            if (findPicture(folder, name).isEmpty())
+            if (pictures.find(name).isEmpty())
                 report.problems.push_back(
                     {course.testPath, q.line,
                      QStringLiteral("Нет рисунка «%1» в папке %2: вопрос покажет вместо него "
@@ -97,18 +98,20 @@ QStringList pictureNames(const QString &text)
     return names;
 }
 
-QString findPicture(const QString &folder, const QString &name)
+QString PictureFolder::find(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name == u"..")
-        return {};
-    QDirIterator it(folder, {name}, QDir::Files | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        // The name filter is a wildcard; the name must be the file's own.
-        if (it.fileName() == name && staysInside(folder, path))
-            return path;
+    if (!m_files) {
+        m_files.emplace();
+        // Links to folders are not followed, so that the walk neither leaves nor loops.
+        QDirIterator it(m_folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            (*m_files)[it.fileName()] << path;
+        }
     }
+    for (const QString &path : m_files->value(name))
+        if (staysInside(m_folder, path))
+            return path;
     return {};
 }
 
