@@ -1,5 +1,7 @@
+#include "LearnerBox.h"
 #include "TestUnit.h"
 #include "platform/Application.h"
+#include "platform/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,56 @@ void BM_TeacherBankReadOnly(benchmark::State &state)
     teacherBank(state, Bank::ReadOnly);
 }
 BENCHMARK(BM_TeacherBankReadOnly)->Unit(benchmark::kMillisecond);
+
+// From «Да» under «Вы уверены?» to the result shown, the bank's answers checked: without
+// results, and with the attempt handed to the results folder (written in the background).
+void checkedBank(benchmark::State &state, bool results)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("files"));
+    QFile::copy(QStringLiteral(ZELTRAVIN_GIFT_BANK), dir.filePath(QStringLiteral("files/test.gift")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    setMessageBoxHandler([](const MessageBoxRequest &) { return int(IDYES); });
+    setLearnerBoxHandler([](QWidget *) { return Learner{QStringLiteral("Иванов Иван"), {}}; });
+    const QDir journal(dir.filePath(QStringLiteral("journal")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TTestForm>();
+        form->setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        if (results)
+            form->setResults(QStringLiteral("Курс"), journal.path());
+        const qsizetype written = journal.entryList(QDir::Files).size();
+        if (!form->Prepare() || !form->AskLearner(nullptr)) {
+            state.SkipWithError("the bank was not read");
+            break;
+        }
+        showAndPaint(*form);
+        state.ResumeTiming();
+        form->Button1Click(nullptr);
+        state.PauseTiming();
+        // The write is over before the next round, so that rounds do not overlap.
+        while (results && journal.entryList(QDir::Files).size() == written)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        form.reset();
+        state.ResumeTiming();
+    }
+    setMessageBoxHandler({});
+    setLearnerBoxHandler({});
+    QDir::setCurrent(previous);
+}
+
+void BM_TeacherBankChecked(benchmark::State &state)
+{
+    checkedBank(state, false);
+}
+BENCHMARK(BM_TeacherBankChecked)->Unit(benchmark::kMillisecond);
+
+void BM_TeacherBankCheckedAndSaved(benchmark::State &state)
+{
+    checkedBank(state, true);
+}
+BENCHMARK(BM_TeacherBankCheckedAndSaved)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "CourseStart.h"
 
 #include "AboutUnit.h"
+#include "Attempts.h"
 #include "MainUnit.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
@@ -12,6 +13,8 @@
 
 void UseCourse(const QString &folder)
 {
+    // Attempts of any course kept on this computer go on at start, whatever course opens.
+    DeliverKeptAttempts();
     // Without a course file the built-in course starts after no more than this one look.
     if (!QFileInfo::exists(course::courseFilePath(folder)))
         return;
@@ -27,6 +30,7 @@ void UseCourse(const QString &folder)
     MainForm->setCourse(load.course);
     AboutForm->setCourse(load.course.title, load.course.author);
     TestForm->setTest(load.course.testPath, folder, load.course.testSettings);
+    TestForm->setResults(load.course.title, load.course.results);
 }
 
 int CheckCourse(const QString &folder)

@@ -392,10 +392,10 @@ void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
     TestForm->Preload();
     if (!Confirm(Message::StartTest, this))
         return;
-    if (TestForm->Prepare())
-        TestForm->ShowModal();
-    else
+    if (!TestForm->Prepare())
         ShowMessage(Message::MissingFiles, this);
+    else if (TestForm->AskLearner(this))
+        TestForm->ShowModal();
 }
 
 void TMainForm::JvRichEdit1URLClick(QObject *, const QString &URL, Qt::MouseButton)

@@ -10,6 +10,8 @@ enum class Message
     MissingFiles, // a lesson could not be loaded
     StartTest,    // before the self-test opens
     CheckAnswers, // before the answers are checked
+    ResultKept,   // the teacher's results folder could not be written; the attempt waits here
+    ResultLost,   // nor could the attempt be kept on this computer
 };
 
 // Shows the box modal to its owner; the result of the notice is of no interest.

@@ -1,5 +1,7 @@
 #include "TestUnit.h"
 
+#include "Attempts.h"
+#include "LearnerBox.h"
 #include "MessageBoxes.h"
 #include "Verdict.h"
 #include "course/Review.h"
@@ -812,11 +814,13 @@ void TTestForm::Button1Click(QObject *)
     }
     // Moving the focus to the result is what makes screen readers say it.
     Label10->setFocus(Qt::OtherFocusReason);
+    saveAttempt();
 }
 
 void TTestForm::RetryClick()
 {
     m_outcome.reset();
+    m_started = QDateTime::currentDateTime();
     Label10->hide();
     Retry->hide();
     Button1->setEnabled(true);
@@ -1118,4 +1122,57 @@ void TTestForm::showReview(Asked &asked, const course::QuestionReview &r)
     const QString verdictWords = reviewVerdictText(r.earned, r.possible);
     asked.group->setAccessibleName(asked.spoken + QStringLiteral(" — ") + verdictWords);
     asked.group->setAccessibleDescription(asked.review->accessibleName());
+}
+
+void TTestForm::setResults(const QString &courseTitle, const QString &folder)
+{
+    m_courseTitle = courseTitle;
+    m_resultsFolder = folder;
+}
+
+bool TTestForm::AskLearner(QWidget *owner)
+{
+    // The learner named once goes on taking the test, another attempt included.
+    if (m_resultsFolder.isEmpty() || m_testPath.isEmpty() || !m_learner.isEmpty())
+        return true;
+    const std::optional<Learner> learner = ::AskLearner(owner);
+    if (!learner)
+        return false;
+    m_learner = learner->name;
+    m_group = learner->group;
+    m_started = QDateTime::currentDateTime();
+    setWindowTitle(QStringLiteral("Проверочный тест — ") + m_learner +
+                   (m_group.isEmpty() ? QString() : QStringLiteral(", ") + m_group));
+    return true;
+}
+
+void TTestForm::saveAttempt()
+{
+    if (m_resultsFolder.isEmpty() || m_test.empty() || m_learner.isEmpty() || !m_outcome)
+        return;
+    results::Attempt attempt;
+    attempt.course = m_courseTitle;
+    attempt.learner = m_learner;
+    attempt.group = m_group;
+    attempt.started = m_started;
+    attempt.finished = QDateTime::currentDateTime();
+    attempt.points = m_outcome->scored;
+    attempt.possible = m_outcome->possible;
+    attempt.mark = m_outcome->mark;
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        const course::QuestionReview &review = m_outcome->questions[i];
+        results::AnsweredQuestion answered;
+        answered.number = int(i) + 1;
+        answered.title = m_questions[i].title;
+        answered.points = review.earned;
+        answered.possible = review.possible;
+        // Without a title of its own a question is known by the start of its text.
+        if (answered.title.isEmpty())
+            answered.title = m_asked[i].spoken.section(QStringLiteral(". "), 1).left(80);
+        for (const course::Text &answer : review.answers)
+            if (!answer.text.isEmpty())
+                answered.answers << plainText(answer.text, answer.format);
+        attempt.questions.push_back(std::move(answered));
+    }
+    SaveAttempt(attempt, m_resultsFolder, this);
 }

@@ -4,6 +4,7 @@
 #include "coursefile/CourseCheck.h"
 #include "platform/Form.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QRandomGenerator>
 #include <optional>
@@ -62,6 +63,12 @@ public:
     const std::vector<course::Question> &askedQuestions() const { return m_questions; }
     const std::optional<course::Outcome> &outcome() const { return m_outcome; }
 
+    // A teacher's test whose attempts go to the results folder; none when it is empty.
+    void setResults(const QString &courseTitle, const QString &folder);
+    // Asks who takes the test, when its attempts are collected and no learner has given a
+    // name yet: false when the learner goes back.
+    bool AskLearner(QWidget *owner);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -91,6 +98,8 @@ private:
     std::vector<course::Response> responses() const;
     QString checkTest();
     void showReview(Asked &asked, const course::QuestionReview &r);
+    // Hands the attempt just checked to the results folder.
+    void saveAttempt();
 
     QString m_testPath;
     QString m_testFolder;
@@ -107,6 +116,12 @@ private:
     int m_rowHeight = 0;
     int m_bar = 0; // the scroll bar's width, once the questions need it
     bool m_buildPending = false;
+
+    QString m_courseTitle;
+    QString m_resultsFolder;
+    QString m_learner;
+    QString m_group;
+    QDateTime m_started;
 };
 
 extern TTestForm *TestForm;

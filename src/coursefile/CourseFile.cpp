@@ -122,8 +122,10 @@ private:
             course.testPath =
                 place(root, "test", course.testLine, QStringLiteral("файл теста"), course.testFile);
         }
+        if (root.contains("results"))
+            course.results = resultsFolder(root);
         for (auto &&[key, node] : root) {
-            if (key == "title" || key == "author" || key == "test")
+            if (key == "title" || key == "author" || key == "test" || key == "results")
                 continue;
             if (key == "lesson")
                 readLessons(node);
@@ -208,6 +210,35 @@ private:
                     QStringLiteral("В разделе [marks] нет ни одной оценки: оценка не ставится"),
                     false);
         m_load.course.testSettings.marks = std::move(marks);
+    }
+
+    // The results folder may be anywhere, a share included; only its spelling is checked.
+    QString resultsFolder(const toml::table &root)
+    {
+        const int line = lineOf(root.get("results")->source());
+        const QString written = text(root, "results", line, true, {});
+        // Characters no file system takes, and a colon anywhere but after a drive letter
+        // (an address such as "http://…" is not a folder).
+        static const QRegularExpression malformed(
+            QStringLiteral("[\\x00-\\x1f<>\"|?*]|^:|^[^:]{2,}:|^.:.*:"));
+        if (written.trimmed().isEmpty()) {
+            if (root.get("results")->is_string())
+                problem(line, QStringLiteral("Не задана папка результатов «results»"), true);
+            return {};
+        }
+        if (written != written.trimmed() || malformed.match(written).hasMatch()) {
+            problem(line,
+                    QStringLiteral("Папка результатов «%1» записана неверно: нужен путь к папке, "
+                                   "например \"//server/journal/8v\", \"D:/Журнал/8В\" или "
+                                   "\"results\"")
+                        .arg(written),
+                    true);
+            return {};
+        }
+        const QString path = QString(written).replace(u'\\', u'/');
+        return QDir::isAbsolutePath(path)
+                   ? path
+                   : QDir::cleanPath(m_folder + QStringLiteral("/../") + path);
     }
 
     void readLessons(const toml::node &node)

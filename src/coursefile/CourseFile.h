@@ -39,6 +39,9 @@ struct Course
     QString testPath;
     int testLine = 0;
     TestSettings testSettings;
+    // Where each attempt at the test is written: the folder as given, one relative to the
+    // course folder (the one that holds the lessons' folder) resolved; empty when not asked.
+    QString results;
 };
 
 struct CourseLoad

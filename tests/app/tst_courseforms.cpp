@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Colors.h"
@@ -32,22 +33,7 @@ namespace {
 using Files = QMap<QString, QByteArray>;
 
 using fixture::CourseFolder;
-
-// The program's three windows, made afresh for one test.
-struct Windows
-{
-    TMainForm main;
-    TTestForm test;
-    TAboutForm about;
-
-    Windows()
-    {
-        MainForm = &main;
-        TestForm = &test;
-        AboutForm = &about;
-    }
-    ~Windows() { MainForm = nullptr, TestForm = nullptr, AboutForm = nullptr; }
-};
+using fixture::Windows;
 
 // Answers every box with Yes, noting what was asked.
 struct Boxes

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 namespace {
+using fixture::type;
 
 // A small course: the lesson at contents position 2 ("files/1.rtf") is missing.
 struct FixtureLesson
@@ -63,13 +64,6 @@ QStringList listed()
     for (int i = 0; i < bar()->results()->count(); ++i)
         items << bar()->results()->item(i)->text();
     return items;
-}
-
-// Types like a person, one key per letter; QTest::keyClicks takes only ASCII.
-void type(QWidget *target, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Keys as written in a table, comma-separated ("F3, Shift+F3"); any number of them.

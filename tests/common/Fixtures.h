@@ -65,4 +65,13 @@ struct CourseFolder
     ~CourseFolder() { QDir::setCurrent(previous); }
 };
 
+#ifdef QT_WIDGETS_LIB
+// Types like a person, one key per letter; QTest::keyClicks takes only ASCII.
+inline void type(QWidget *target, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+#endif
+
 } // namespace fixture

@@ -231,6 +231,49 @@ private slots:
         QCOMPARE(formatted(parseCourse(text, QStringLiteral("files")).problems), problems);
     }
 
+    // The results folder: any folder, a share included, one relative to the course folder
+    // (which holds "files") resolved from it; a value that names no folder is an error.
+    void resultsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("folder"); // empty when refused
+        QTest::newRow("relative") << QByteArray("\"journal/8v\"") << "journal/8v";
+        QTest::newRow("relative, backslashes") << QByteArray("'journal\\8v'") << "journal/8v";
+        QTest::newRow("up from the course") << QByteArray("\"../journal\"") << "../journal";
+        QTest::newRow("absolute") << QByteArray("\"/srv/journal\"") << "/srv/journal";
+        QTest::newRow("share") << QByteArray("\"//server/journal/8v\"") << "//server/journal/8v";
+        QTest::newRow("share, backslashes")
+            << QByteArray("'\\\\server\\journal'") << "//server/journal";
+        QTest::newRow("Cyrillic") << QByteArray("\"Журнал/8В\"") << "Журнал/8В";
+        QTest::newRow("empty") << QByteArray("\"\"") << "";
+        QTest::newRow("spaces only") << QByteArray("\"   \"") << "";
+        QTest::newRow("not a string") << QByteArray("8") << "";
+        QTest::newRow("web address") << QByteArray("\"https://example.org/j\"") << "";
+        QTest::newRow("colon inside") << QByteArray("\"D:/a:b\"") << "";
+        QTest::newRow("control character") << QByteArray("\"a\\u0001b\"") << "";
+        QTest::newRow("wildcard") << QByteArray("\"journal/*\"") << "";
+        QTest::newRow("spaces around") << QByteArray("\" journal \"") << "";
+    }
+    void resultsFolder()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, folder);
+        const CourseLoad load =
+            parseCourse("results = " + value + "\n" + oneLesson("a.rtf"), QStringLiteral("files"));
+        QCOMPARE(load.course.results, folder);
+        QCOMPARE(load.usable(), !folder.isEmpty());
+        if (folder.isEmpty())
+            QVERIFY2(formatted(load.problems)
+                         .value(0)
+                         .startsWith(QStringLiteral("files/course.toml:1: ")),
+                     qPrintable(formatted(load.problems).join(u'\n')));
+    }
+
+    void resultsFolderIsOptional()
+    {
+        QVERIFY(parseCourse(oneLesson("a.rtf"), QStringLiteral("files")).course.results.isEmpty());
+    }
+
     // toml++'s own account of a syntax error, placed at its line and column.
     void badTomlNamesLineAndColumn_data()
     {

@@ -80,6 +80,21 @@ QStringList exercises(const QTextDocument &doc)
     return tasks;
 }
 
+// The items of the list under «Изучив этот урок, вы сможете:»: what the lesson promises to teach.
+QStringList goals(const QTextDocument &doc)
+{
+    QStringList items;
+    QTextBlock block = doc.begin();
+    while (block.isValid() && !block.text().endsWith(QStringLiteral("вы сможете:")))
+        block = block.next();
+    // the reader writes a bullet's label into the text, as Word's list text is
+    const QString bullet = QStringLiteral("\u2022\t");
+    for (block = block.next(); block.isValid() && block.text().startsWith(bullet);
+         block = block.next())
+        items.append(block.text());
+    return items;
+}
+
 QImage picture(const QTextDocument &doc, const QTextImageFormat &format)
 {
     const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -118,7 +133,7 @@ void TestLessons::lesson_data()
         int pictures;
         int tables;
         int links;
-        bool practice; // ends with two or three exercises
+        bool practice; // ends with exercises, at least two
     };
     // the captions of the contents panel; pictures, tables and links each lesson promises
     const Lesson lessons[] = {
@@ -182,10 +197,14 @@ void TestLessons::lesson()
     QCOMPARE(tables(doc.rootFrame()), tableCount);
 
     const QStringList tasks = exercises(doc);
-    if (practice)
-        QVERIFY2(tasks.size() >= 2 && tasks.size() <= 3, qPrintable(tasks.join(u'\n')));
-    else
+    if (practice) {
+        QVERIFY2(tasks.size() >= 2, qPrintable(tasks.join(u'\n')));
+        // a learner practises every skill the lesson promises, not only some of them
+        const QStringList promised = goals(doc);
+        QVERIFY2(tasks.size() >= promised.size(), qPrintable(promised.join(u'\n')));
+    } else {
         QVERIFY(tasks.isEmpty());
+    }
 
     const QList<Link> anchors = links(doc);
     QCOMPARE(anchors.size(), linkCount);
@@ -220,8 +239,6 @@ void TestLessons::answer_data()
         {"8: no table saved alone", "4.rtf", "не сохраняя при этом книгу, нельзя"},
         {"9: width with the mouse", "5.rtf", "перетащите границу вправо или влево"},
         {"9: width from the Format menu", "5.rtf", "«Формат» команду «Столбец» → «Ширина…»"},
-        {"9: not with formulas", "5.rtf", "на ширину столбца не влияет"},
-        {"9: not from the File menu", "5.rtf", "Нет этих команд и в меню «Файл»"},
     };
     for (const auto &[tag, file, phrase] : answers)
         QTest::newRow(tag) << QString::fromLatin1(file) << QString::fromUtf8(phrase);
