@@ -1,7 +1,7 @@
 # Installing the program as a desktop program, and the Debian package built from that.
 #
-# The program finds its lessons in files/ under the working directory, so the executable
-# goes to libexec and bin holds a launcher that starts it from share/zeltravin.
+# The program finds its built-in lessons in files/ under the working directory, so the
+# executable goes to libexec and bin holds a launcher that starts it from share/zeltravin.
 include(GNUInstallDirs)
 
 set(ZELTRAVIN_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zeltravin)
@@ -25,6 +25,9 @@ install(FILES ${ZELTRAVIN_LINUX}/${ZELTRAVIN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZELTRAVIN_LINUX}/${ZELTRAVIN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The packed course's file type; the package manager's trigger updates the database.
+install(FILES ${ZELTRAVIN_LINUX}/${ZELTRAVIN_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${ZELTRAVIN_APP_ID}.xml)
 foreach(size 16 32 48 64 128 256)
     if(size EQUAL 32)
         set(icon ${PROJECT_SOURCE_DIR}/resources/images/mainicon.png)

@@ -9,7 +9,7 @@ RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     fonts-liberation fonts-wine fonts-sjfonts fonts-urw-base35
-    libstemmer-dev libtomlplusplus-dev
+    libstemmer-dev libtomlplusplus-dev libzip-dev
 )
 
 # Testing besides: the lesson generator's tests, the benchmark library and unrtf to compare
@@ -18,6 +18,7 @@ TEST_PACKAGES=(
     python3 libbenchmark-dev unrtf poppler-utils
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
+    shared-mime-info libglib2.0-bin libxml2-utils
 )
 
 install_packages() {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -123,17 +124,29 @@ TAboutForm::TAboutForm(QWidget *parent) : TForm(parent)
     Button1->setDefault(true);
 }
 
+QString TAboutForm::keepInitials(const QString &author)
+{
+    // A space after an initial ("М. А. Соколова") or before one ("Соколова М. А.") does not
+    // break; those between names in a list do.
+    static const QRegularExpression space(
+        QStringLiteral("(?<=\\b\\p{L}\\.) +|(?<!,) +(?=\\p{L}\\.(?:\\s|$|,|\\p{L}\\.))"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return QString(author).replace(space, QString(QChar::Nbsp));
+}
+
 void TAboutForm::setCourse(const QString &title, const QString &author)
 {
     const auto fit = [](QLabel *label, const QString &text, int top) {
+        // A teacher's words are shown as written, never read as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setText(text);
         label->setGeometry(label->x(), top, label->width(), label->heightForWidth(label->width()));
         return label->geometry().bottom() + 1;
     };
     // A long title pushes the author, and the author the button, further down.
     const int titleBottom =
-        fit(Label1, QStringLiteral("Электронное учебное пособие \"%1\"").arg(title), Label1->y());
-    const int authorBottom = fit(Label2, QStringLiteral("Разработчик: ") + author,
+        fit(Label1, QStringLiteral("Электронное учебное пособие «%1»").arg(title), Label1->y());
+    const int authorBottom = fit(Label2, QStringLiteral("Разработчик: ") + keepInitials(author),
                                  std::max(Label2->y(), titleBottom + 8));
     Label2->setVisible(!author.isEmpty());
     Button1->move(Button1->x(), std::max(Button1->y(), authorBottom + 8));

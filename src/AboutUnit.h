@@ -21,6 +21,8 @@ public:
 
     // A teacher's course in place of the built-in title and author; the picture stays.
     void setCourse(const QString &title, const QString &author);
+    // The author with no line break between initials and surname.
+    static QString keepInitials(const QString &author);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "AboutUnit.h"
+#include "CourseStart.h"
 #include "FindBar.h"
 #include "MessageBoxes.h"
 #include "TestUnit.h"
@@ -15,7 +16,11 @@
 #include "print/LessonPrinter.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
@@ -83,6 +88,8 @@ struct MenuItemEntry
     Dispatch dispatch;
 };
 const MenuItemEntry kMenuItems[] = {
+    {&TMainForm::N1, &TMainForm::openCourseAction, "openCourseAction", u"&Открыть курс…", -1,
+     Qt::CTRL | Qt::Key_O, &TMainForm::OpenCourseClick, Dispatch::Deferred},
     {&TMainForm::N1, &TMainForm::N4, "N4", u"&Выход", 0, Qt::CTRL | Qt::Key_Q, &TMainForm::N4Click,
      Dispatch::Direct},
     {&TMainForm::N2, &TMainForm::N3, "N3", u"&О программе", 2, QKeyCombination(),
@@ -134,13 +141,10 @@ TMainForm::TMainForm(QWidget *parent)
             });
 
     setCentralWidget(client);
-    std::vector<Entry> contents;
-    for (const ContentsEntry &entry : kContents)
-        contents.push_back({QString::fromUtf16(entry.caption), entry.imageIndex, entry.onClick,
-                            entry.dispatch, QString()});
-    buildContents(QStringLiteral("Содержание"), std::move(contents));
     buildMenu();
     buildReadingTools();
+    resetCourse(QString());
+    setAcceptDrops(true);
     setTabOrder(CategoryButtons1, JvRichEdit1);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -165,6 +169,23 @@ void TMainForm::setCourse(const course::Course &course)
                             test.dispatch, QString()});
     }
     buildContents(course.title, std::move(contents));
+}
+
+void TMainForm::resetCourse(const QString &root)
+{
+    m_root = root;
+    m_lessonsFolder.clear();
+    setWindowTitle(QStringLiteral("Зелтравин"));
+    std::vector<Entry> contents;
+    for (const ContentsEntry &entry : kContents)
+        contents.push_back({QString::fromUtf16(entry.caption), entry.imageIndex, entry.onClick,
+                            entry.dispatch, QString()});
+    buildContents(QStringLiteral("Содержание"), std::move(contents));
+    delete findBar;
+    findBar = nullptr;
+    JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
+    m_lessonPath.clear();
+    printAction->setEnabled(false);
 }
 
 void TMainForm::buildContents(const QString &caption, std::vector<Entry> entries)
@@ -216,6 +237,30 @@ void TMainForm::buildMenu()
                 [this, action, item] { run(item.onClick, action, item.dispatch); });
         this->*item.item = action;
     }
+    // The recent courses come between opening one and leaving, looked at afresh whenever the
+    // menu opens.
+    recentMenu = new QMenu(QStringLiteral("&Недавние курсы"), N1);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    recentMenu->setToolTipsVisible(true);
+    N1->insertMenu(N4, recentMenu);
+    N1->insertSeparator(N4);
+    connect(N1, &QMenu::aboutToShow, this, &TMainForm::fillRecentMenu);
+}
+
+void TMainForm::fillRecentMenu()
+{
+    recentMenu->clear();
+    const QStringList recent = RecentCourses();
+    for (const QString &path : recent) {
+        // "&" in a name is no menu letter.
+        QAction *action = recentMenu->addAction(
+            QFileInfo(path).fileName().replace(u'&', QLatin1String("&&")));
+        action->setToolTip(path);
+        action->setEnabled(QFileInfo::exists(path));
+        connect(action, &QAction::triggered, this, [path] { OpenCourse(path); },
+                Qt::QueuedConnection);
+    }
+    recentMenu->setEnabled(!recent.isEmpty());
 }
 
 void TMainForm::run(Handler handler, QObject *sender, Dispatch dispatch)
@@ -320,9 +365,11 @@ void TMainForm::OpenLesson(const QString &path)
 {
     // A teacher's lesson that leads out of its folder is as good as missing.
     const bool allowed = m_lessonsFolder.isEmpty() || course::staysInside(m_lessonsFolder, path);
+    const QString file =
+        QDir(m_root).filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (m_lessonPathProbe) {
         if (allowed)
-            *m_lessonPathProbe = path;
+            *m_lessonPathProbe = file;
         return;
     }
     JvRichEdit1->Clear();
@@ -330,9 +377,8 @@ void TMainForm::OpenLesson(const QString &path)
     try {
         if (!allowed)
             throw Exception(path);
-        JvRichEdit1->LoadFromFile(
-            QDir::current().filePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
-        m_lessonPath = path;
+        JvRichEdit1->LoadFromFile(file);
+        m_lessonPath = file;
     } catch (...) {
         JvRichEdit1->Clear();
         ShowMessage(Message::MissingFiles, this);
@@ -389,6 +435,8 @@ void TMainForm::CategoryButtons1Categories0Items8Click(QObject *)
 
 void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
 {
+    // The test entry is marked only while the test is asked for or open.
+    const auto unmark = qScopeGuard([this] { selectShownLesson(); });
     TestForm->Preload();
     if (!Confirm(Message::StartTest, this))
         return;
@@ -396,6 +444,22 @@ void TMainForm::CategoryButtons1Categories0Items9Click(QObject *)
         ShowMessage(Message::MissingFiles, this);
     else if (TestForm->AskLearner(this))
         TestForm->ShowModal();
+}
+
+void TMainForm::selectShownLesson()
+{
+    const std::vector<int> positions = lessonPositions();
+    const std::vector<search::CourseIndex::Lesson> lessons = courseLessons();
+    int shown = -1;
+    for (size_t i = 0; i < lessons.size(); ++i)
+        if (!m_lessonPath.isEmpty() && lessons[i].path == m_lessonPath)
+            shown = positions[i];
+    // Only the mark moves: the keyboard stays on the entry it was on.
+    if (shown < 0)
+        CategoryButtons1->selectionModel()->clearSelection();
+    else
+        CategoryButtons1->selectionModel()->select(CategoryButtons1->entryIndex(shown),
+                                                   QItemSelectionModel::ClearAndSelect);
 }
 
 void TMainForm::JvRichEdit1URLClick(QObject *, const QString &URL, Qt::MouseButton)
@@ -409,6 +473,13 @@ void TMainForm::N3Click(QObject *)
     AboutForm->ShowModal();
 }
 
+void TMainForm::OpenCourseClick(QObject *)
+{
+    const QString path = ChooseCourse(this);
+    if (!path.isEmpty())
+        OpenCourse(path);
+}
+
 void TMainForm::N4Click(QObject *)
 {
     close();
@@ -417,6 +488,31 @@ void TMainForm::N4Click(QObject *)
 void TMainForm::FormResize(QObject *)
 {
     // Nothing to do: the panel keeps its width and the view takes the rest by layout alone.
+}
+
+namespace {
+// The one local file or folder a drag carries, or nothing.
+QString droppedPath(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+} // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedPath(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to return; a box about the course must not hold it.
+    QMetaObject::invokeMethod(this, [path] { OpenCourse(path); }, Qt::QueuedConnection);
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)

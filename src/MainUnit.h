@@ -34,12 +34,17 @@ public:
 
     // A teacher's course in place of the built-in one: its title, lessons and test entry.
     void setCourse(const course::Course &course);
+    // Another course from its start: the built-in contents with their lessons under `root`
+    // (the working directory when empty), no lesson shown and no find bar.
+    void resetCourse(const QString &root);
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
     TMainMenu *MainMenu1 = nullptr;
     QMenu *N1 = nullptr;
     QAction *N4 = nullptr;
+    QAction *openCourseAction = nullptr;
+    QMenu *recentMenu = nullptr;
     QMenu *N2 = nullptr;
     QAction *N3 = nullptr;
     std::unique_ptr<TImageList> ImageList1;
@@ -64,11 +69,15 @@ public:
     void CategoryButtons1Categories0Items9Click(QObject *Sender);
     void JvRichEdit1URLClick(QObject *Sender, const QString &URL, Qt::MouseButton Button);
     void N3Click(QObject *Sender);
+    void OpenCourseClick(QObject *Sender);
     void N4Click(QObject *Sender);
     void FormResize(QObject *Sender);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A course folder or packed file dropped on the window opens.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // An entry of the contents: a handler of this window, or a teacher's lesson by its path.
@@ -84,8 +93,11 @@ private:
     std::vector<int> lessonPositions() const;
     void activate(const Entry &entry, QObject *sender);
     void buildMenu();
+    void fillRecentMenu();
+    // Marks the contents entry of the lesson shown, or none.
+    void selectShownLesson();
     void run(Handler handler, QObject *sender, Dispatch dispatch);
-    // Loads a lesson given by its path relative to the working directory.
+    // Loads a lesson given by its path relative to the course's folder.
     void OpenLesson(const QString &path);
 
     bool m_deferredBusy = false;
@@ -96,6 +108,7 @@ private:
     void printLesson();
 
     std::vector<Entry> m_contents;
+    QString m_root;                       // the folder the built-in lessons' paths start from
     QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only

@@ -50,6 +50,13 @@ void ShowCourseProblems(const QStringList &problems, QWidget *owner)
     MessageBox(owner, text, QStringLiteral("Ошибка в описании курса"), MB_ICONERROR);
 }
 
+void ShowCourseNotOpened(const QString &path, const QStringList &problems, QWidget *owner)
+{
+    MessageBox(owner,
+               QStringLiteral("Курс «%1» не открыт.\n\n%2").arg(path, problems.join(u'\n')),
+               QStringLiteral("Курс не открыт"), MB_OK | MB_ICONERROR);
+}
+
 void ShowLinkNotOpened(const QString &address, QWidget *owner)
 {
     MessageBox(owner,

@@ -21,6 +21,10 @@ void ShowMessage(Message message, QWidget *owner);
 // that the built-in course opens instead.
 void ShowCourseProblems(const QStringList &problems, QWidget *owner);
 
+// The course the learner chose was not opened: the path, then one problem a line. The course
+// shown stays.
+void ShowCourseNotOpened(const QString &path, const QStringList &problems, QWidget *owner);
+
 // Says that no program took the link's address, showing the address so that it can be copied.
 void ShowLinkNotOpened(const QString &address, QWidget *owner);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -14,15 +15,34 @@ QByteArray json(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
+// A number to twelve digits, so that 3.14 - 0.01 reads 3.13; null for one without bounds
+// (the catch-all answer of a numerical question).
+QByteArray number(double value)
+{
+    return std::isfinite(value) ? QByteArray::number(value, 'g', 12) : QByteArray("null");
+}
+
+// What an answer gives: its weight in per cent and its feedback; a number's accepted value
+// with its tolerance, and the range that makes.
+QByteArray option(const course::Question &q, const course::Option &o)
+{
+    QByteArray out = "{\"text\": " + json(o.text) + ", \"right\": " + json(o.right()) +
+                     ", \"weight\": " + json(o.weight);
+    if (q.kind == course::Kind::Numerical)
+        out += ", \"value\": " + number(o.value) + ", \"tolerance\": " + number(o.tolerance) +
+               ", \"min\": " + number(o.value - o.tolerance) +
+               ", \"max\": " + number(o.value + o.tolerance);
+    return out + ", \"feedback\": " + json(o.feedback) + '}';
+}
+
 QByteArray line(const course::Question &q)
 {
     QByteArray options;
-    if (q.kind == course::Kind::Single || q.kind == course::Kind::Multiple ||
-        q.kind == course::Kind::TrueFalse) {
+    if (q.kind != course::Kind::Skipped) {
         for (const course::Option &o : q.options) {
             if (!options.isEmpty())
                 options += ", ";
-            options += "{\"text\": " + json(o.text) + ", \"right\": " + json(o.right()) + '}';
+            options += option(q, o);
         }
     }
     QByteArray out = "{\"line\": " + QByteArray::number(q.line) +

@@ -46,6 +46,22 @@ void TApplication::adopt(std::unique_ptr<QWidget> form)
     m_forms.push_back(std::move(form));
 }
 
+void TApplication::replace(QWidget *old, std::unique_ptr<QWidget> form)
+{
+    form->setAttribute(Qt::WA_QuitOnClose, false);
+    for (std::unique_ptr<QWidget> &kept : m_forms) {
+        if (kept.get() != old)
+            continue;
+        // A modal window may be running its own loop: closing ends it, and the loop's
+        // return comes before the deletion.
+        old->close();
+        kept.release()->deleteLater();
+        kept = std::move(form);
+        return;
+    }
+    adopt(std::move(form));
+}
+
 void TApplication::Run()
 {
     if (!m_mainForm)

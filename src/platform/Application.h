@@ -28,6 +28,16 @@ public:
         adopt(std::move(form));
     }
 
+    // Puts a new window of class T in place of the one CreateForm made for ref: the old one
+    // closes and goes once the events under way are done.
+    template <class T> void RecreateForm(T *&ref)
+    {
+        auto form = std::make_unique<T>();
+        QWidget *old = ref;
+        ref = form.get();
+        replace(old, std::move(form));
+    }
+
     QWidget *MainForm() const { return m_mainForm; }
 
     // Shows the main window and dispatches events until it has closed.
@@ -57,6 +67,7 @@ public:
 
 private:
     void adopt(std::unique_ptr<QWidget> form);
+    void replace(QWidget *old, std::unique_ptr<QWidget> form);
 
     std::vector<std::unique_ptr<QWidget>> m_forms;
     QWidget *m_mainForm = nullptr;

@@ -82,6 +82,32 @@ private slots:
         QVERIFY(!AboutForm->isVisible());
     }
 
+    void initialsStayWithTheSurname_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("kept"); // "~" for a space that does not break
+        QTest::newRow("initials first") << "М. А. Соколова" << "М.~А.~Соколова";
+        QTest::newRow("surname first") << "Соколова М. А." << "Соколова~М.~А.";
+        QTest::newRow("initials run together") << "М.А. Соколова" << "М.А.~Соколова";
+        QTest::newRow("two authors") << "М. А. Соколова, И. И. Петров"
+                                     << "М.~А.~Соколова, И.~И.~Петров";
+        QTest::newRow("an organisation") << "Школа № 5 г. Тверь" << "Школа № 5~г.~Тверь";
+    }
+    void initialsStayWithTheSurname()
+    {
+        QFETCH(QString, author);
+        QFETCH(QString, kept);
+        QCOMPARE(TAboutForm::keepInitials(author), kept.replace(u'~', QChar::Nbsp));
+        // Where the line must break, it breaks before the initials, not inside them.
+        TAboutForm form;
+        form.setCourse(QStringLiteral("Курс"), QStringLiteral("Очень длинное имя ") + author);
+        const QFontMetrics metrics(form.Label2->font());
+        for (const QString &part : TAboutForm::keepInitials(author).split(u' '))
+            if (part.contains(QChar::Nbsp))
+                QVERIFY(metrics.horizontalAdvance(part) <= form.Label2->width());
+        QCOMPARE(form.Label1->text(), QStringLiteral("Электронное учебное пособие «Курс»"));
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");

@@ -458,8 +458,9 @@ private slots:
         QCOMPARE(contents->categoryCaption(), QStringLiteral("Основы"));
         QCOMPARE(windows.main.windowTitle(), QStringLiteral("Основы"));
         QCOMPARE(windows.about.Label1->text(),
-                 QStringLiteral("Электронное учебное пособие \"Основы\""));
-        QCOMPARE(windows.about.Label2->text(), QStringLiteral("Разработчик: И. И. Петрова"));
+                 QStringLiteral("Электронное учебное пособие «Основы»"));
+        QCOMPARE(windows.about.Label2->text(),
+                 QStringLiteral("Разработчик: И.\u00a0И.\u00a0Петрова"));
     }
 
     // Lessons open by their paths; a missing one, or one leading out, gives the notice.

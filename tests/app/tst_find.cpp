@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/MessageBox.h"
@@ -131,11 +132,7 @@ private slots:
             m_boxes << request;
             return int(IDOK);
         });
-        Application->Initialize();
-        Application->CreateForm(MainForm);
-        Application->CreateForm(TestForm);
-        Application->CreateForm(AboutForm);
-        MainForm->show();
+        fixture::createProgramWindows();
         QApplication::setActiveWindow(MainForm);
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         QVERIFY(!bar()); // start-up builds none of it

@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "common/Fixtures.h"
+#include "common/Windows.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Exception.h"
@@ -133,11 +134,7 @@ private slots:
             return m_openerTakes;
         });
 
-        Application->Initialize();
-        Application->CreateForm(MainForm);
-        Application->CreateForm(TestForm);
-        Application->CreateForm(AboutForm);
-        MainForm->show();
+        fixture::createProgramWindows();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
@@ -924,9 +921,9 @@ private slots:
         QTest::newRow("menu item") << "N4";
         QTest::newRow("close button") << "close";
         QTest::newRow("Ctrl+Q") << "Ctrl+Q";
-        QTest::newRow("menu by keyboard") << "Alt+Ф Return";
+        QTest::newRow("menu by keyboard") << "Alt+Ф Up Return";
         QTest::newRow("menu letter") << "Alt+Ф В";
-        QTest::newRow("menu from F10") << "F10 Down Return";
+        QTest::newRow("menu from F10") << "F10 Down Up Return";
     }
     void everyWayOutEndsTheProgram()
     {

@@ -3,6 +3,7 @@
 #include "AboutUnit.h"
 #include "MainUnit.h"
 #include "TestUnit.h"
+#include "platform/Application.h"
 
 namespace fixture {
 
@@ -21,5 +22,16 @@ struct Windows
     }
     ~Windows() { MainForm = nullptr, TestForm = nullptr, AboutForm = nullptr; }
 };
+
+// The three windows as the program makes them, owned by the application object for the whole
+// run (as a course opened at run time needs them), the main one shown.
+inline void createProgramWindows()
+{
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    Application->CreateForm(TestForm);
+    Application->CreateForm(AboutForm);
+    MainForm->show();
+}
 
 } // namespace fixture

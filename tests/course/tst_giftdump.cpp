@@ -51,27 +51,38 @@ void TestGiftDump::prints_data()
     QTest::newRow("single")
         << QByteArray("::Т1:: Столица? {=Москва ~Тверь ####Урок 1}")
         << R"({"line": 1, "kind": "single", "title": "Т1", "text": "Столица?", )"
-           R"("options": [{"text": "Москва", "right": true}, {"text": )"
-           R"("Тверь", "right": false}], "points": 1, "feedback": "Урок 1"})"
+           R"("options": [{"text": "Москва", "right": true, "weight": 100, "feedback": ""}, )"
+           R"({"text": "Тверь", "right": false, "weight": 0, "feedback": ""}], "points": 1, )"
+           R"("feedback": "Урок 1"})"
            "\n";
     QTest::newRow("multiple") << QByteArray("\n\nЧто? {~%50%a ~%50%b ~c}")
                               << R"({"line": 3, "kind": "multiple", "title": "", "text": "Что?", )"
-                                 R"("options": [{"text": "a", "right": true}, {"text": "b", )"
-                                 R"("right": true}, {"text": "c", "right": false}], "points": 1, )"
+                                 R"("options": [{"text": "a", "right": true, "weight": 50, "feedback": ""}, )"
+                                 R"({"text": "b", "right": true, "weight": 50, "feedback": ""}, )"
+                                 R"({"text": "c", "right": false, "weight": 0, "feedback": ""}], )"
+                                 R"("points": 1, )"
                                  R"("feedback": ""})"
                                  "\n";
     QTest::newRow("true/false") << QByteArray("Да? {F}")
                                 << R"({"line": 1, "kind": "truefalse", "title": "", "text": )"
-                                   R"("Да?", "options": [{"text": "Верно", "right": false}, )"
-                                   R"({"text": "Неверно", "right": true}], "points": 1, )"
+                                   R"("Да?", "options": [{"text": "Верно", "right": false, "weight": 0, )"
+                                   R"("feedback": ""}, {"text": "Неверно", "right": true, )"
+                                   R"("weight": 100, "feedback": ""}], "points": 1, )"
                                    R"("feedback": ""})"
                                    "\n";
-    QTest::newRow("fields have no options")
-        << QByteArray("Кто? {=никто}\n\nСколько? {#1..2}")
-        << R"({"line": 1, "kind": "short", "title": "", "text": "Кто?", "options": [], )"
+    QTest::newRow("fields: what each answer accepts, and its feedback")
+        << QByteArray("Кто? {=никто#Верно =%50%кто-то}\n\nСколько? {#1..2 =%50%3:0.5 ~#Нет}")
+        << R"({"line": 1, "kind": "short", "title": "", "text": "Кто?", "options": [)"
+           R"({"text": "никто", "right": true, "weight": 100, "feedback": "Верно"}, )"
+           R"({"text": "кто-то", "right": true, "weight": 50, "feedback": ""}], )"
            R"("points": 1, "feedback": ""})"
            "\n"
-           R"({"line": 3, "kind": "numerical", "title": "", "text": "Сколько?", "options": [], )"
+           R"({"line": 3, "kind": "numerical", "title": "", "text": "Сколько?", "options": [)"
+           R"({"text": "1..2", "right": true, "weight": 100, "value": 1.5, "tolerance": 0.5, )"
+           R"("min": 1, "max": 2, "feedback": ""}, {"text": "3:0.5", "right": true, )"
+           R"("weight": 50, "value": 3, "tolerance": 0.5, "min": 2.5, "max": 3.5, )"
+           R"("feedback": ""}, {"text": "", "right": false, "weight": 0, "value": 0, )"
+           R"("tolerance": null, "min": null, "max": null, "feedback": "Нет"}], )"
            R"("points": 1, "feedback": ""})"
            "\n";
     QTest::newRow("skipped ones say why, a missing word is taken")
@@ -83,7 +94,8 @@ void TestGiftDump::prints_data()
            R"("points": 0, "feedback": "", "why": "essay"})"
            "\n"
            R"({"line": 5, "kind": "short", "title": "", "text": "Мама _____ раму", )"
-           R"("options": [], "points": 1, "feedback": ""})"
+           R"("options": [{"text": "мыла", "right": true, "weight": 100, "feedback": ""}], )"
+           R"("points": 1, "feedback": ""})"
            "\n"
            R"({"line": 7, "kind": "skipped", "title": "", "text": "Описание", "options": [], )"
            R"("points": 0, "feedback": "", "why": "description"})"
@@ -94,8 +106,9 @@ void TestGiftDump::prints_data()
     QTest::newRow("quotes, backslashes and line breaks escaped")
         << QByteArray("[html]<a href\\=\"x\">\\\\</a>\\nдва {T}")
         << R"({"line": 1, "kind": "truefalse", "title": "", "text": "<a href=\"x\">\\</a>\n)"
-           R"(два", "options": [{"text": "Верно", "right": true}, {"text": "Неверно", )"
-           R"("right": false}], "points": 1, "feedback": ""})"
+           R"(два", "options": [{"text": "Верно", "right": true, "weight": 100, "feedback": ""}, )"
+           R"({"text": "Неверно", "right": false, "weight": 0, "feedback": ""}], "points": 1, )"
+           R"("feedback": ""})"
            "\n";
     QTest::newRow("empty file") << QByteArray() << "";
 }

@@ -16,7 +16,8 @@ set(expected
     bin/zeltravin
     libexec/zeltravin/zeltravin
     share/applications/ru.ormeld.Zeltravin.desktop
-    share/metainfo/ru.ormeld.Zeltravin.metainfo.xml)
+    share/metainfo/ru.ormeld.Zeltravin.metainfo.xml
+    share/mime/packages/ru.ormeld.Zeltravin.xml)
 foreach(lesson IN LISTS lessons)
     list(APPEND expected share/zeltravin/files/${lesson})
 endforeach()
@@ -52,16 +53,24 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 
 # The launcher, called through a link from elsewhere, must start the program in
-# share/zeltravin: a stand-in program reports its working directory.
+# share/zeltravin, with a course given from where it was called: a stand-in program reports
+# its working directory and arguments.
 set(program ${PREFIX}/libexec/zeltravin/zeltravin)
-file(WRITE ${program} "#!/bin/sh\npwd -P\n")
+file(WRITE ${program} "#!/bin/sh\npwd -P\necho \"$@\"\n")
 file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(MAKE_DIRECTORY ${PREFIX}/elsewhere)
 file(CREATE_LINK ${PREFIX}/bin/zeltravin ${PREFIX}/elsewhere/zeltravin SYMBOLIC)
-execute_process(COMMAND ${PREFIX}/elsewhere/zeltravin WORKING_DIRECTORY /
-                OUTPUT_VARIABLE directory OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+execute_process(COMMAND ${PREFIX}/elsewhere/zeltravin курс.zeltravin /abs --pack
+                WORKING_DIRECTORY /tmp
+                OUTPUT_VARIABLE printed OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+string(REPLACE "\n" ";" printed "${printed}")
+list(GET printed 0 directory)
+list(GET printed 1 arguments)
 file(REAL_PATH ${PREFIX}/share/zeltravin data)
 if(NOT result EQUAL 0 OR NOT directory STREQUAL data)
     message(SEND_ERROR "launcher started the program in '${directory}', not '${data}'")
+endif()
+if(NOT arguments STREQUAL "/tmp/курс.zeltravin /abs --pack")
+    message(SEND_ERROR "launcher passed '${arguments}'")
 endif()
 file(REMOVE_RECURSE ${PREFIX})
