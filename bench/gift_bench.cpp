@@ -1,4 +1,5 @@
 #include "course/Question.h"
+#include "course/Review.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -50,7 +51,8 @@ void BM_ReadBankCp1251(benchmark::State &state)
 }
 BENCHMARK(BM_ReadBankCp1251)->Unit(benchmark::kMillisecond);
 
-// The check after «Готово»: every question scored and its feedback made, short answers typed.
+// The check after «Готово»: every question scored and reviewed (feedback, right answers), short
+// answers typed.
 void BM_ScoreBank(benchmark::State &state)
 {
     const course::GiftFile file = course::readGift(bank());
@@ -64,14 +66,10 @@ void BM_ScoreBank(benchmark::State &state)
         r.typed = QStringLiteral(" Абзац ");
         responses.push_back(r);
     }
-    for (auto _ : state) {
-        int points = 0;
-        for (std::size_t i = 0; i < file.questions.size(); ++i) {
-            points += course::score(file.questions[i], responses[i]);
-            benchmark::DoNotOptimize(course::feedbackFor(file.questions[i], responses[i]));
-        }
-        benchmark::DoNotOptimize(points);
-    }
+    course::TestSettings settings;
+    settings.showAnswers = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(course::check(file.questions, responses, settings));
 }
 BENCHMARK(BM_ScoreBank)->Unit(benchmark::kMillisecond);
 

@@ -75,7 +75,7 @@ void giveCourse(const course::Course &course, const QString &lessons)
 {
     MainForm->setCourse(course);
     AboutForm->setCourse(course.title, course.author);
-    TestForm->setTest(course.testPath, lessons);
+    TestForm->setTest(course.testPath, lessons, course.testSettings);
     TestForm->setResults(course.title, course.results);
 }
 

@@ -4,13 +4,18 @@
 #include "LearnerBox.h"
 #include "MessageBoxes.h"
 #include "Verdict.h"
+#include "course/Review.h"
 #include "coursefile/CourseCheck.h"
 #include "platform/Colors.h"
 #include "platform/Tag.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,6 +27,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -88,6 +95,9 @@ constexpr int kOptionLeft = 24;
 // The verdict mark, in the band left of the options.
 constexpr int kMarkLeft = 5;
 constexpr int kMarkSize = 13;
+// A one-line option's height, and a typed answer's field.
+constexpr int kOptionLine = 17;
+constexpr int kFieldHeight = 21;
 
 // Every option in its group's child order, which is also top-to-bottom order;
 // Tag 1 marks a correct answer.
@@ -147,6 +157,15 @@ public:
         return QRect(kMarkLeft, span.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
     }
 
+    // A teacher's question, reviewed: a mark beside each answer that has one, and no
+    // bracket, since the verdict stands in words under the answers.
+    void setAnswerMarks(std::vector<std::pair<QWidget *, course::OptionMark>> marks)
+    {
+        m_marks = std::move(marks);
+        m_reviewed = true;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -154,7 +173,17 @@ protected:
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         const TColor verdict = color(this);
-        if (verdict == clLime || verdict == clRed) {
+        if (m_reviewed) {
+            for (const auto &[answer, mark] : m_marks) {
+                if (mark == course::OptionMark::None)
+                    continue;
+                // Halfway down the answer's first line.
+                const int line = qobject_cast<QLineEdit *>(answer) ? kFieldHeight : kOptionLine;
+                const QRect box(kMarkLeft, answer->y() + (line - kMarkSize) / 2, kMarkSize,
+                                kMarkSize);
+                drawMark(painter, box, mark != course::OptionMark::Loses);
+            }
+        } else if (verdict == clLime || verdict == clRed) {
             drawBracket(painter);
             drawMark(painter, markRect(), verdict == clLime);
         }
@@ -203,6 +232,9 @@ private:
             painter.drawLine(at(0.85, 0.15), at(0.15, 0.85));
         }
     }
+
+    std::vector<std::pair<QWidget *, course::OptionMark>> m_marks;
+    bool m_reviewed = false;
 };
 
 // What a screen reader says of a group: its question, and after the check the verdict with
@@ -301,6 +333,158 @@ protected:
     }
 };
 
+// A teacher's radio buttons follow Windows' rule: one Tab stop in a question, on the chosen
+// option (Qt keeps it on the focused one), and the arrow keys move and choose within it.
+class TTeacherRadio : public TWrappingButton<QRadioButton>
+{
+public:
+    using TWrappingButton::TWrappingButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QRadioButton::keyPressEvent(event);
+        const int key = event->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
+            return;
+        // Qt moves the focus only; the option it lands on is chosen as well.
+        auto *next = qobject_cast<QRadioButton *>(window()->focusWidget());
+        if (next && next != this && next->parentWidget() == parentWidget())
+            next->setChecked(true);
+    }
+};
+
+// A teacher's text, whose pictures come from the course's own folder and from nowhere else:
+// what the document would read on its own (a path, a link out, a web address) it never reads.
+class TTeacherDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+// A picture larger than this in either direction is refused unread.
+constexpr int kLargestPicture = 4096;
+
+// Gives the document's pictures: Moodle's `@@PLUGINFILE@@/name` from the folder, scaled down
+// to the width; any other, or one that is missing, becomes its alternative text.
+void resolvePictures(TTeacherDocument &document, course::PictureFolder &folder, int width)
+{
+    struct Picture
+    {
+        int position;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    pictures.push_back(
+                        {it.fragment().position() + i, it.fragment().charFormat().toImageFormat()});
+    // From the end, so that a picture replaced by words leaves the others where they were.
+    for (auto picture = pictures.rbegin(); picture != pictures.rend(); ++picture) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(picture->position);
+        cursor.setPosition(picture->position + 1, QTextCursor::KeepAnchor);
+        const QString name = picture->format.name();
+        const QStringList names = course::pictureNames(name);
+        const QString path = name.startsWith(QLatin1String("@@PLUGINFILE@@/")) && !names.isEmpty()
+                                 ? folder.find(names.first())
+                                 : QString();
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        QImage image;
+        if (!path.isEmpty() && size.width() <= kLargestPicture && size.height() <= kLargestPicture)
+            image = reader.read();
+        if (image.isNull()) {
+            QString alt = picture->format.property(QTextFormat::ImageAltText).toString();
+            if (alt.isEmpty())
+                alt = names.value(0, QStringLiteral("рисунок"));
+            cursor.insertText(QStringLiteral("[") + alt + QStringLiteral("]"), QTextCharFormat());
+            continue;
+        }
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat format = picture->format;
+        const qreal shown = format.width() > 0 ? format.width() : image.width();
+        if (shown > width) {
+            format.setWidth(width);
+            format.setHeight(image.height() * qreal(width) / image.width());
+        }
+        cursor.setCharFormat(format);
+    }
+}
+
+// Adds a teacher's text at the cursor, in its format.
+void insertText(QTextCursor &cursor, const course::Text &text)
+{
+    switch (text.format) {
+    case course::TextFormat::Html:
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(text.text));
+        break;
+    case course::TextFormat::Markdown:
+        cursor.insertFragment(QTextDocumentFragment::fromMarkdown(text.text));
+        break;
+    case course::TextFormat::Plain:
+        cursor.insertText(text.text, QTextCharFormat());
+        break;
+    }
+}
+
+// Rich text a teacher wrote (a question in HTML or markdown, the review under it), drawn from
+// a document of its own: no caret, no links, nothing read from outside the course.
+class TRichText : public QLabel
+{
+public:
+    explicit TRichText(QWidget *parent) : QLabel(parent), m_document(this)
+    {
+        setTextFormat(Qt::RichText);
+        m_document.setDocumentMargin(0);
+        m_document.setUndoRedoEnabled(false);
+    }
+
+    TTeacherDocument &document() { return m_document; }
+
+    // Lays the text out at the width: the paragraphs' outer margins go, the pictures are
+    // read, the height follows the text.
+    void fit(course::PictureFolder &pictures, int width)
+    {
+        QTextCursor cursor(&m_document);
+        QTextBlockFormat first = m_document.begin().blockFormat();
+        first.setTopMargin(0);
+        cursor.setBlockFormat(first);
+        cursor.movePosition(QTextCursor::End);
+        QTextBlockFormat last = cursor.blockFormat();
+        last.setBottomMargin(0);
+        cursor.setBlockFormat(last);
+        resolvePictures(m_document, pictures, width);
+        m_document.setDefaultFont(font());
+        m_document.setTextWidth(width);
+        setAccessibleName(m_document.toPlainText());
+        resize(width, int(std::ceil(m_document.size().height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        m_document.documentLayout()->draw(&painter, context);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+
+private:
+    TTeacherDocument m_document;
+};
+
 // The distance between lines the font's designers meant: the horizontal header's ascent,
 // descent and gap. Some faces (Wine's Tahoma among them) ask for much tighter typographic
 // metrics, which Qt follows, leaving wrapped lines touching each other.
@@ -374,12 +558,6 @@ private:
     mutable QTextLayout m_layout;
 };
 
-QString resultLine(const TTestForm::Points &points)
-{
-    return QStringLiteral("Количество баллов: ") + QString::number(points.scored) +
-           QStringLiteral(" из ") + QString::number(points.possible);
-}
-
 void placeAutoSizedLabel(QLabel *label, const QPoint &topLeft, int width)
 {
     // Word-wrapped and auto-sized: the width stays, the height follows the text.
@@ -394,7 +572,6 @@ const int kRowGap = kGroups[1].place.top() - kFirstGroup.bottom() - 1;
 constexpr int kColumns = 3;
 constexpr int kInner = 8; // the question's margin inside its group
 const int kOptionWidth = kFirstGroup.width() - kOptionLeft - kInner;
-constexpr int kFieldHeight = 21;
 // How many questions of a long test are built at a time once its window is up.
 constexpr size_t kQuestionsAtOnce = 12;
 // Below the last answer, as in the built-in groups.
@@ -417,7 +594,8 @@ QString plainText(const QString &text, course::TextFormat format)
     return text;
 }
 
-QLabel *questionLabel(const QString &number, const course::Question &q, QWidget *group)
+QLabel *questionLabel(const QString &number, const course::Question &q, QWidget *group,
+                      course::PictureFolder &pictures)
 {
     const QPoint place(kInner, kInner);
     const int width = kFirstGroup.width() - 2 * kInner;
@@ -426,18 +604,42 @@ QLabel *questionLabel(const QString &number, const course::Question &q, QWidget 
         placeAutoSizedLabel(label, place, width);
         return label;
     }
-    auto *label = new QLabel(group);
-    if (q.format == course::TextFormat::Html) {
-        label->setTextFormat(Qt::RichText);
-        label->setText(number.toHtmlEscaped() + q.text);
-    } else {
-        // Escaped, so that "1. " does not start a numbered list.
-        label->setTextFormat(Qt::MarkdownText);
-        label->setText(QString(number).replace(QStringLiteral(". "), QStringLiteral("\\. ")) +
-                       q.text);
+    auto *label = new TRichText(group);
+    QTextCursor cursor(&label->document());
+    insertText(cursor, {q.text, q.format});
+    // The number goes on the line of the text, also before Moodle's <p>, in the plain face.
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(number, QTextCharFormat());
+    label->move(place);
+    label->fit(pictures, width);
+    return label;
+}
+
+// The review under a question: the verdict with its points, the feedback, the right answers.
+QLabel *reviewLabel(const course::QuestionReview &r, QWidget *group,
+                    course::PictureFolder &pictures)
+{
+    auto *label = new TRichText(group);
+    QTextCursor cursor(&label->document());
+    cursor.insertText(reviewVerdictText(r.earned, r.possible));
+    for (const course::Text &feedback : r.feedback) {
+        cursor.insertBlock();
+        insertText(cursor, feedback);
     }
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeAutoSizedLabel(label, place, width);
+    if (!r.right.empty()) {
+        cursor.insertBlock();
+        cursor.insertText(r.right.size() > 1 ? QStringLiteral("Правильные ответы: ")
+                                             : QStringLiteral("Правильный ответ: "),
+                          QTextCharFormat());
+        for (std::size_t i = 0; i < r.right.size(); ++i) {
+            if (i > 0)
+                cursor.insertText(QStringLiteral("; "), QTextCharFormat());
+            insertText(cursor, r.right[i]);
+        }
+    }
+    // Tab reaches it, so that a screen reader reads each question's review in turn.
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->fit(pictures, kFirstGroup.width() - 2 * kInner);
     return label;
 }
 
@@ -451,6 +653,27 @@ template <class Button> Button *answerOption(const QString &caption, QWidget *gr
     }
     option->setGeometry(kOptionLeft, top, kOptionWidth, height);
     return option;
+}
+
+// The nine questions in the model a teacher's test is read into: the tables above give their
+// texts and their right options (Tag 1), in child order.
+std::vector<course::Question> builtInTest()
+{
+    std::vector<course::Question> test;
+    for (const QuestionGroup &g : kGroups) {
+        course::Question q;
+        q.text = QString::fromUtf16(g.question);
+        test.push_back(std::move(q));
+    }
+    for (const AnswerOption &o : kOptions) {
+        course::Question &q = test[size_t(o.group - 1)];
+        q.kind = o.kind == Kind::Radio ? course::Kind::Single : course::Kind::Multiple;
+        course::Option answer;
+        answer.text = QString::fromUtf16(o.caption);
+        answer.weight = o.tag * 100;
+        q.options.push_back(std::move(answer));
+    }
+    return test;
 }
 } // namespace
 
@@ -469,8 +692,8 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
     QPalette resultPalette = Label10->palette();
     resultPalette.setColor(QPalette::WindowText, toQColor(clRed));
     Label10->setPalette(resultPalette);
-    // Focus can rest on the result, so that Tab reaches it and a screen reader reads it out.
-    Label10->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // Focus can rest on the result, so that Tab reaches it and a screen reader reads it out;
+    // it is no text to edit, so no caret shows in it.
     Label10->setFocusPolicy(Qt::StrongFocus);
     Label10->hide();
 
@@ -496,106 +719,142 @@ TTestForm::TTestForm(QWidget *parent) : TForm(parent)
 
 void TTestForm::buildQuestions()
 {
-    std::vector<QGroupBox *> groups;
-    for (const QuestionGroup &g : kGroups) {
-        const int number = int(groups.size()) + 1;
-        auto *group = new TGroupBox(this);
-        group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
-        group->setGeometry(g.place);
-        group->setAccessibleName(QString::fromUtf16(g.question));
-        setColor(group, clWhite);
+    m_questions = builtInTest();
+    m_asked.resize(m_questions.size());
+    for (size_t i = 0; i < m_questions.size(); ++i) {
+        const QuestionGroup &g = kGroups[i];
+        const int number = int(i) + 1;
+        Asked &asked = m_asked[i];
+        asked.spoken = m_questions[i].text;
+        asked.group = new TGroupBox(this);
+        asked.group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
+        asked.group->setGeometry(g.place);
+        asked.group->setAccessibleName(asked.spoken);
+        setColor(asked.group, clWhite);
 
-        auto *label = new TQuestionLabel(QString::fromUtf16(g.question), group);
+        auto *label = new TQuestionLabel(asked.spoken, asked.group);
         label->setObjectName(QStringLiteral("Label%1").arg(number));
         // Our fonts run a few pixels wider than those the design widths were fitted to; a
         // label may fill its group's inner width so that a one-line question stays on one line.
         const QPoint place(8, 8);
         placeAutoSizedLabel(label, place, std::max(g.labelWidth, g.place.width() - 2 * place.x()));
-        groups.push_back(group);
     }
 
     for (const AnswerOption &o : kOptions) {
-        QGroupBox *group = groups[o.group - 1];
-        const QString caption = QString::fromUtf16(o.caption);
+        Asked &asked = m_asked[size_t(o.group - 1)];
+        const course::Option &answer =
+            m_questions[size_t(o.group - 1)].options[asked.options.size()];
         QAbstractButton *option =
             o.kind == Kind::Radio
-                ? static_cast<QAbstractButton *>(new TRadioButton(caption, group, o.wrap))
-                : new TCheckBox(caption, group, o.wrap);
+                ? static_cast<QAbstractButton *>(new TRadioButton(answer.text, asked.group, o.wrap))
+                : new TCheckBox(answer.text, asked.group, o.wrap);
         option->setObjectName(QLatin1String(o.name));
         option->setGeometry(kOptionLeft, o.top, o.width, o.height);
-        setTag(option, o.tag);
+        setTag(option, answer.right() ? 1 : 0);
+        asked.options.push_back(option);
     }
+    m_built = m_asked.size();
+}
+
+std::vector<course::Response> TTestForm::responses() const
+{
+    std::vector<course::Response> out;
+    for (const Asked &asked : m_asked) {
+        course::Response response;
+        for (const QAbstractButton *option : asked.options)
+            response.checked.push_back(option->isChecked());
+        if (asked.field)
+            response.typed = asked.field->text();
+        out.push_back(std::move(response));
+    }
+    return out;
 }
 
 TTestForm::Points TTestForm::CheckAnswers()
 {
-    Points points;
-    const QObjectList &controls = children();
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        auto *group = qobject_cast<QGroupBox *>(controls[i]);
-        if (!group)
-            continue;
-        setColor(group, clRed);
-        bool wrongBoxSeen = false;
-        int boxPoints = 0;
-        const Points before = points;
-        const QObjectList &options = group->children();
-        for (qsizetype j = 0; j < options.size(); ++j) {
-            if (auto *radio = qobject_cast<QRadioButton *>(options[j])) {
-                points.possible += tag(radio);
-                setParentColor(radio, true);
-                if (radio->isChecked()) {
-                    points.scored += tag(radio);
-                    if (tag(radio) == 1)
-                        setColor(group, clLime);
-                }
-            } else if (auto *box = qobject_cast<QCheckBox *>(options[j])) {
-                points.possible += tag(box);
-                setParentColor(box, true);
-                if (box->isChecked() && tag(box) == 0) {
-                    wrongBoxSeen = true;
-                    boxPoints = 0;
-                } else if (box->isChecked() && tag(box) == 1 && !wrongBoxSeen) {
-                    boxPoints += tag(box);
-                }
-            }
-        }
-        if (boxPoints != 0) {
-            points.scored += boxPoints;
-            setColor(group, clLime);
-        }
-        if (auto *question = qobject_cast<QLabel *>(options.value(0)))
-            announceVerdict(group, question->text(), points.scored - before.scored,
-                            points.possible - before.possible);
+    course::TestSettings builtIn;
+    builtIn.scoring = course::Scoring::RightOptions;
+    m_outcome = course::check(m_questions, responses(), builtIn);
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        const course::QuestionReview &r = m_outcome->questions[i];
+        const Asked &asked = m_asked[i];
+        setColor(asked.group, r.earned > 0 ? clLime : clRed);
+        for (QAbstractButton *option : asked.options)
+            setParentColor(option, true);
+        announceVerdict(asked.group, asked.spoken, int(r.earned), int(r.possible));
     }
-    return points;
+    return {int(m_outcome->scored), int(m_outcome->possible)};
 }
 
 void TTestForm::Button1Click(QObject *)
 {
     if (!Confirm(Message::CheckAnswers, this))
         return;
-    const Points points = m_asked.empty() ? CheckAnswers() : checkTest();
-    Label10->setText(resultLine(points));
+    if (m_test.empty()) {
+        const Points points = CheckAnswers();
+        Label10->setText(resultText(points.scored, points.possible));
+    } else {
+        Label10->setText(checkTest());
+    }
     // One line, sized to the caption from the same left and top.
     Label10->adjustSize();
     Label10->show();
     Button1->setEnabled(false);
+    if (Retry) {
+        // Another attempt stands where "Готово" stood; a result too long for the room left of
+        // it gives the mark a line of its own.
+        Button1->hide();
+        Retry->show();
+        if (Label10->geometry().right() >= Retry->x() - kInner) {
+            Label10->setText(Label10->text().replace(QStringLiteral(". Оценка: "),
+                                                     QStringLiteral("\nОценка: ")));
+            Label10->adjustSize();
+            setClientSize(width(), std::max(height(), Label10->geometry().bottom() + kInner));
+        }
+    }
     // Moving the focus to the result is what makes screen readers say it.
     Label10->setFocus(Qt::OtherFocusReason);
-    saveAttempt(points);
+    saveAttempt();
 }
 
-void TTestForm::setTest(const QString &path, const QString &folder)
+void TTestForm::RetryClick()
+{
+    m_outcome.reset();
+    m_started = QDateTime::currentDateTime();
+    Label10->hide();
+    Retry->hide();
+    Button1->setEnabled(true);
+    Button1->show();
+    startAttempt();
+    Questions->verticalScrollBar()->setValue(0);
+    if (!m_asked.empty()) {
+        const Asked &first = m_asked.front();
+        QWidget *answer = first.field             ? static_cast<QWidget *>(first.field)
+                          : first.options.empty() ? nullptr
+                                                  : first.options.front();
+        if (answer)
+            answer->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void TTestForm::setTest(const QString &path, const QString &folder,
+                        const course::TestSettings &settings)
 {
     m_testPath = path;
     m_testFolder = folder;
+    m_pictures = course::PictureFolder(folder);
+    m_settings = settings;
     m_reading = {};
+}
+
+void TTestForm::setRandomSeed(quint32 seed)
+{
+    m_random.seed(seed);
 }
 
 void TTestForm::Preload()
 {
-    if (m_testPath.isEmpty() || !m_asked.empty() || m_reading.isValid() ||
+    if (m_testPath.isEmpty() || !m_test.empty() || m_reading.isValid() ||
         !course::staysInside(m_testFolder, m_testPath))
         return;
     m_reading = QtConcurrent::run([path = m_testPath] { return course::loadTest(path); });
@@ -603,7 +862,7 @@ void TTestForm::Preload()
 
 bool TTestForm::Prepare()
 {
-    if (m_testPath.isEmpty() || !m_asked.empty())
+    if (m_testPath.isEmpty() || !m_test.empty())
         return true;
     if (!course::staysInside(m_testFolder, m_testPath))
         return false;
@@ -612,24 +871,24 @@ bool TTestForm::Prepare()
                                                : course::loadTest(m_testPath);
     if (!test)
         return false;
-    std::vector<course::Question> questions;
     for (course::Question &q : test->questions)
         if (q.kind != course::Kind::Skipped)
-            questions.push_back(std::move(q));
-    if (questions.empty())
+            m_test.push_back(std::move(q));
+    if (m_test.empty())
         return false;
-    buildTest(std::move(questions));
+    buildArea();
+    startAttempt();
     return true;
 }
 
-QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
+QGroupBox *TTestForm::buildQuestion(Asked &asked, const course::Question &q, int number,
+                                    QWidget *parent)
 {
-    const course::Question &q = asked.question;
     auto *group = new TGroupBox(parent);
     group->setObjectName(QStringLiteral("GroupBox%1").arg(number));
     setColor(group, clWhite);
     const QString prefix = QString::number(number) + QStringLiteral(". ");
-    QLabel *label = questionLabel(prefix, q, group);
+    QLabel *label = questionLabel(prefix, q, group, m_pictures);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
     asked.spoken = prefix + plainText(q.text, q.format);
     group->setAccessibleName(asked.spoken);
@@ -641,11 +900,14 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
         asked.field->setAccessibleName(asked.spoken);
     } else {
         for (const course::Option &o : q.options) {
-            const QString caption = plainText(o.text, q.format);
+            const QString caption = plainText(o.text, o.format);
             QAbstractButton *option =
                 q.kind == course::Kind::Multiple
                     ? static_cast<QAbstractButton *>(answerOption<TCheckBox>(caption, group, top))
-                    : answerOption<TRadioButton>(caption, group, top);
+                    : answerOption<TTeacherRadio>(caption, group, top);
+            // One Tab stop for a question's radio buttons, the first until one is chosen.
+            if (q.kind != course::Kind::Multiple && !asked.options.empty())
+                option->setFocusPolicy(Qt::ClickFocus);
             asked.options.push_back(option);
             top = option->geometry().bottom();
         }
@@ -660,41 +922,63 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, int number, QWidget *parent)
     return group;
 }
 
-void TTestForm::buildTest(std::vector<course::Question> questions)
+void TTestForm::buildArea()
 {
-    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
-        delete group;
-
     Questions = new QScrollArea(this);
     Questions->setObjectName(QStringLiteral("Questions"));
     Questions->setFrameShape(QFrame::NoFrame);
     Questions->setFocusPolicy(Qt::NoFocus);
     Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Questions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Questions->viewport()->setAutoFillBackground(false);
-    // Made inside the window, so that the questions are measured in the window's font.
+    // Made inside the window, so that the questions are measured in the window's font, but in
+    // a face whose bold and italic are real ones: Wine's Tahoma Bold draws as a spaced-out
+    // regular at this size, and it has no italic at all.
     auto *sheet = new QWidget(Questions);
     sheet->setAutoFillBackground(false);
+    QFont face = font();
+    face.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("DejaVu Sans")});
+    sheet->setFont(face);
     sheet->resize(width(), 0);
     Questions->setWidget(sheet);
+    Questions->setGeometry(0, 0, sheet->width(), Label10->y() - kRowGap / 2);
+    // Whatever takes the focus among the questions is scrolled into view, also when Tab comes
+    // back into them from the buttons below, which the scroll area alone does not follow.
+    connect(qApp, &QApplication::focusChanged, Questions, [this](QWidget *, QWidget *now) {
+        if (now && Questions->widget()->isAncestorOf(now))
+            Questions->ensureWidgetVisible(now, 0, kRowGap);
+    });
+    Questions->stackUnder(Button1);
 
-    m_asked.resize(questions.size());
-    for (size_t i = 0; i < questions.size(); ++i)
-        m_asked[i].question = std::move(questions[i]);
+    Retry = new QPushButton(QStringLiteral("Пройти ещё раз"), this);
+    Retry->setObjectName(QStringLiteral("Retry"));
+    Retry->setAutoDefault(false);
+    const int retryWidth = std::max(Button1->width(), Retry->sizeHint().width());
+    Retry->setGeometry(Button1->geometry().right() + 1 - retryWidth, Button1->y(), retryWidth,
+                       Button1->height());
+    Retry->hide();
+    connect(Retry, &QPushButton::clicked, this, [this] { RetryClick(); });
+}
+
+void TTestForm::startAttempt()
+{
+    for (Asked &asked : m_asked)
+        delete asked.group;
+    m_asked.clear();
+    m_built = 0;
+    m_questions = course::drawAttempt(m_test, m_settings, m_random);
+    m_asked.resize(m_questions.size());
 
     // What fills the window is built at once; the questions below it follow once the window
     // has been painted, a few at a time, so that a long test opens as quickly as a short one.
-    const int areaHeight = Label10->y() - kRowGap / 2;
+    const int areaHeight = Questions->height();
     m_rowTop = kFirstGroup.top();
+    m_rowHeight = 0;
     while (m_built < m_asked.size() &&
            (m_built % kColumns != 0 || m_rowTop + m_rowHeight <= areaHeight))
         buildMore(1);
-    const bool scrolls = m_built < m_asked.size() || sheet->height() > areaHeight;
-    const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
-    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setClientSize(sheet->width() + bar, height());
-    Questions->setGeometry(0, 0, sheet->width() + bar, areaHeight);
-    Button1->move(Button1->x() + bar, Button1->y());
-    Questions->stackUnder(Button1);
+    fitArea();
 }
 
 void TTestForm::paintEvent(QPaintEvent *event)
@@ -722,64 +1006,122 @@ void TTestForm::buildMore(size_t count)
 {
     QWidget *sheet = Questions->widget();
     for (const size_t end = std::min(m_asked.size(), m_built + count); m_built < end; ++m_built) {
-        Asked &asked = m_asked[m_built];
-        QGroupBox *group = buildQuestion(asked, int(m_built) + 1, sheet);
-        const int column = int(m_built) % kColumns;
-        if (column == 0 && m_built > 0) {
-            m_rowTop += m_rowHeight + kRowGap;
-            m_rowHeight = 0;
-        }
-        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), m_rowTop);
-        m_rowHeight = std::max(m_rowHeight, group->height());
+        QGroupBox *group =
+            buildQuestion(m_asked[m_built], m_questions[m_built], int(m_built) + 1, sheet);
         if (sheet->isVisible())
             group->show();
-
-        // Tab goes on from the answers before to these, and from the last to "Готово".
-        std::vector<QWidget *> controls(asked.options.begin(), asked.options.end());
-        if (asked.field)
-            controls.push_back(asked.field);
-        for (QWidget *control : controls) {
-            if (m_lastAnswer)
-                setTabOrder(m_lastAnswer, control);
-            m_lastAnswer = control;
-        }
-        setTabOrder(m_lastAnswer, Button1);
     }
-    sheet->resize(sheet->width(), m_rowTop + m_rowHeight + kRowGap);
+    placeGroups();
+    chainTabs();
 }
 
-TTestForm::Points TTestForm::checkTest()
+void TTestForm::placeGroups()
+{
+    int top = kFirstGroup.top();
+    int rowHeight = 0;
+    for (size_t i = 0; i < m_built; ++i) {
+        const int column = int(i) % kColumns;
+        if (column == 0 && i > 0) {
+            top += rowHeight + kRowGap;
+            rowHeight = 0;
+        }
+        QGroupBox *group = m_asked[i].group;
+        group->move(kFirstGroup.left() + column * (kFirstGroup.width() + kColumnGap), top);
+        rowHeight = std::max(rowHeight, group->height());
+    }
+    m_rowTop = top;
+    m_rowHeight = rowHeight;
+    QWidget *sheet = Questions->widget();
+    sheet->resize(sheet->width(), top + rowHeight + kRowGap);
+}
+
+void TTestForm::fitArea()
+{
+    // Once there, the scroll bar stays, so that the window keeps its width between attempts.
+    const bool scrolls = m_bar > 0 || m_built < m_asked.size() ||
+                         Questions->widget()->height() > Questions->height();
+    const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    if (bar == m_bar)
+        return;
+    Questions->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int sheetWidth = Questions->widget()->width();
+    setClientSize(sheetWidth + bar, height());
+    Questions->resize(sheetWidth + bar, Questions->height());
+    for (QWidget *button : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Retry)})
+        button->move(button->x() + bar - m_bar, button->y());
+    m_bar = bar;
+}
+
+void TTestForm::chainTabs()
+{
+    // Tab goes through the answers question by question, each followed by its review once
+    // checked, then to "Готово" or «Пройти ещё раз» and to the result.
+    QWidget *previous = nullptr;
+    const auto chain = [&previous, this](QWidget *next) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    };
+    for (size_t i = 0; i < m_built; ++i) {
+        for (QAbstractButton *option : m_asked[i].options)
+            chain(option);
+        if (m_asked[i].field)
+            chain(m_asked[i].field);
+        if (m_asked[i].review)
+            chain(m_asked[i].review);
+    }
+    chain(Button1);
+    chain(Retry);
+    chain(Label10);
+}
+
+QString TTestForm::checkTest()
 {
     buildMore(m_asked.size());
-    Points points;
-    for (const Asked &asked : m_asked) {
-        const course::Response response = responseOf(asked);
-        const int scored = course::score(asked.question, response);
-        points.scored += scored;
-        points.possible += asked.question.points();
-        setColor(asked.group, scored > 0 ? clLime : clRed);
-        for (QAbstractButton *option : asked.options)
-            setParentColor(option, true);
-        announceVerdict(asked.group, asked.spoken, scored, asked.question.points());
-        // What went wrong, in words, for the tooltip and for screen readers alike.
-        const QString feedback = course::feedbackFor(asked.question, response);
-        if (!feedback.isEmpty()) {
-            asked.group->setToolTip(feedback);
-            asked.group->setAccessibleDescription(asked.group->accessibleDescription() +
-                                                  QStringLiteral(". ") + feedback);
-        }
-    }
-    return points;
+    m_outcome = course::check(m_questions, responses(), m_settings);
+    for (size_t i = 0; i < m_asked.size(); ++i)
+        showReview(m_asked[i], m_outcome->questions[i]);
+    placeGroups();
+    fitArea();
+    chainTabs();
+    return resultText(m_outcome->scored, m_outcome->possible, m_outcome->mark);
 }
 
-course::Response TTestForm::responseOf(const Asked &asked)
+void TTestForm::showReview(Asked &asked, const course::QuestionReview &r)
 {
-    course::Response response;
-    for (const QAbstractButton *option : asked.options)
-        response.checked.push_back(option->isChecked());
+    const course::Verdict verdict = course::verdictOf(r.possible > 0 ? r.earned / r.possible : 0);
+    setColor(asked.group, verdict == course::Verdict::Right     ? clLime
+                          : verdict == course::Verdict::Partial ? clWebOrange
+                                                                : clRed);
+    std::vector<std::pair<QWidget *, course::OptionMark>> marks;
     if (asked.field)
-        response.typed = asked.field->text();
-    return response;
+        marks.emplace_back(asked.field, r.marks.front());
+    for (size_t i = 0; i < asked.options.size(); ++i) {
+        QAbstractButton *option = asked.options[i];
+        setParentColor(option, true);
+        const course::OptionMark mark = r.marks[i];
+        marks.emplace_back(option, mark);
+        option->setAccessibleDescription(
+            mark == course::OptionMark::Earns         ? QStringLiteral("засчитан")
+            : mark == course::OptionMark::Loses       ? QStringLiteral("не засчитан")
+            : mark == course::OptionMark::RightMissed ? QStringLiteral("правильный ответ")
+                                                      : QString());
+    }
+    static_cast<TGroupBox *>(asked.group)->setAnswerMarks(std::move(marks));
+
+    QWidget *last = asked.field;
+    if (!last)
+        last = asked.options.empty() ? static_cast<QWidget *>(asked.group->findChild<QLabel *>())
+                                     : asked.options.back();
+    asked.review = reviewLabel(r, asked.group, m_pictures);
+    asked.review->setObjectName(asked.group->objectName() + QStringLiteral("Review"));
+    asked.review->move(kInner, last->geometry().bottom() + 1 + kInner / 2);
+    asked.review->setVisible(asked.group->isVisible());
+    // The review's last line keeps the same margin from the frame as the question's first.
+    asked.group->resize(asked.group->width(), asked.review->geometry().bottom() + 1 + kInner);
+    const QString verdictWords = reviewVerdictText(r.earned, r.possible);
+    asked.group->setAccessibleName(asked.spoken + QStringLiteral(" — ") + verdictWords);
+    asked.group->setAccessibleDescription(asked.review->accessibleName());
 }
 
 void TTestForm::setResults(const QString &courseTitle, const QString &folder)
@@ -790,7 +1132,8 @@ void TTestForm::setResults(const QString &courseTitle, const QString &folder)
 
 bool TTestForm::AskLearner(QWidget *owner)
 {
-    if (m_resultsFolder.isEmpty() || m_testPath.isEmpty() || !Button1->isEnabled())
+    // The learner named once goes on taking the test, another attempt included.
+    if (m_resultsFolder.isEmpty() || m_testPath.isEmpty() || !m_learner.isEmpty())
         return true;
     const std::optional<Learner> learner = ::AskLearner(owner);
     if (!learner)
@@ -803,9 +1146,9 @@ bool TTestForm::AskLearner(QWidget *owner)
     return true;
 }
 
-void TTestForm::saveAttempt(const Points &points)
+void TTestForm::saveAttempt()
 {
-    if (m_resultsFolder.isEmpty() || m_asked.empty() || m_learner.isEmpty())
+    if (m_resultsFolder.isEmpty() || m_test.empty() || m_learner.isEmpty() || !m_outcome)
         return;
     results::Attempt attempt;
     attempt.course = m_courseTitle;
@@ -813,25 +1156,22 @@ void TTestForm::saveAttempt(const Points &points)
     attempt.group = m_group;
     attempt.started = m_started;
     attempt.finished = QDateTime::currentDateTime();
-    attempt.points = points.scored;
-    attempt.possible = points.possible;
+    attempt.points = m_outcome->scored;
+    attempt.possible = m_outcome->possible;
+    attempt.mark = m_outcome->mark;
     for (size_t i = 0; i < m_asked.size(); ++i) {
-        const Asked &asked = m_asked[i];
-        const course::Question &q = asked.question;
-        const course::Response response = responseOf(asked);
+        const course::QuestionReview &review = m_outcome->questions[i];
         results::AnsweredQuestion answered;
         answered.number = int(i) + 1;
-        answered.title = q.title;
-        answered.points = course::score(q, response);
-        answered.possible = q.points();
+        answered.title = m_questions[i].title;
+        answered.points = review.earned;
+        answered.possible = review.possible;
         // Without a title of its own a question is known by the start of its text.
         if (answered.title.isEmpty())
-            answered.title = asked.spoken.section(QStringLiteral(". "), 1).left(80);
-        for (size_t j = 0; j < asked.options.size(); ++j)
-            if (response.checked[j])
-                answered.answers << asked.options[j]->text();
-        if (asked.field && !response.typed.isEmpty())
-            answered.answers << response.typed;
+            answered.title = m_asked[i].spoken.section(QStringLiteral(". "), 1).left(80);
+        for (const course::Text &answer : review.answers)
+            if (!answer.text.isEmpty())
+                answered.answers << plainText(answer.text, answer.format);
         attempt.questions.push_back(std::move(answered));
     }
     SaveAttempt(attempt, m_resultsFolder, this);

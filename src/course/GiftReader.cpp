@@ -94,11 +94,10 @@ QStringView takeFormat(QStringView text, TextFormat *format)
     return trimmed.mid(end + 1);
 }
 
-// Feedback keeps no format of its own: tooltips tell rich text from plain by themselves.
-QString feedbackText(QStringView text)
+// Feedback in its own format when it gives one, else in `*format`, the question's.
+QString feedbackText(QStringView text, TextFormat *format)
 {
-    TextFormat ignored = TextFormat::Plain;
-    return revealed(takeFormat(text, &ignored));
+    return revealed(takeFormat(text, format));
 }
 
 // A leading `%50%` weight; answers without one keep `fallback`.
@@ -215,7 +214,8 @@ Option BlockReader::option(const Answer &answer)
     QStringView text = answer.text;
     const qsizetype hash = text.indexOf(u'#');
     if (hash > 0) {
-        o.feedback = feedbackText(text.mid(hash + 1));
+        o.feedbackFormat = m_question.format;
+        o.feedback = feedbackText(text.mid(hash + 1), &o.feedbackFormat);
         text = text.left(hash);
     }
     o.format = m_question.format;
@@ -243,19 +243,21 @@ void BlockReader::readTrueFalse(QStringView answers)
 {
     const QList<QStringView> parts = answers.split(u'#');
     const bool isTrue = parts[0].trimmed().toString().toUpper().startsWith(u'T');
-    const QString wrongFeedback = parts.size() > 1 ? feedbackText(parts[1]) : QString();
-    const QString rightFeedback =
-        parts.size() > 2 ? feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2))
-                         : QString();
     m_question.kind = Kind::TrueFalse;
     m_question.options.resize(2);
     Option &yes = m_question.options[0];
     Option &no = m_question.options[1];
     yes.text = QStringLiteral("Верно");
     no.text = QStringLiteral("Неверно");
-    (isTrue ? yes : no).weight = 100;
-    (isTrue ? yes : no).feedback = rightFeedback;
-    (isTrue ? no : yes).feedback = wrongFeedback;
+    Option &right = isTrue ? yes : no;
+    Option &wrong = isTrue ? no : yes;
+    right.weight = 100;
+    right.feedbackFormat = wrong.feedbackFormat = m_question.format;
+    if (parts.size() > 1)
+        wrong.feedback = feedbackText(parts[1], &wrong.feedbackFormat);
+    if (parts.size() > 2)
+        right.feedback =
+            feedbackText(answers.mid(parts[0].size() + parts[1].size() + 2), &right.feedbackFormat);
 }
 
 void BlockReader::readShort(QStringView answers)
@@ -303,8 +305,10 @@ bool BlockReader::readNumerical(QStringView answers, qsizetype offset)
     if (!otherFeedback.isEmpty() && !m_question.options.empty()) {
         Option any;
         any.tolerance = HUGE_VAL;
+        any.feedbackFormat = m_question.format;
         any.feedback =
-            feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1) : otherFeedback);
+            feedbackText(otherFeedback.startsWith(u'#') ? otherFeedback.mid(1) : otherFeedback,
+                         &any.feedbackFormat);
         m_question.options.push_back(std::move(any));
     }
     return true;
@@ -322,7 +326,9 @@ void BlockReader::checkAnswers(qsizetype offset)
                                      [](const Option &o) { return o.right(); });
     if (right == 0)
         problem(offset, QStringLiteral("Нет ни одного верного ответа"), true);
-    else if (right > 1 && m_question.kind == Kind::Single)
+    else if (m_question.kind == Kind::Single &&
+             std::count_if(m_question.options.begin(), m_question.options.end(),
+                           [](const Option &o) { return o.weight >= 100; }) > 1)
         problem(offset, QStringLiteral("Несколько верных ответов: засчитывается любой из них"),
                 false);
 }
@@ -365,7 +371,9 @@ void BlockReader::read()
         QStringView answers = body.mid(open + 1, close - open - 1);
         const qsizetype general = answers.lastIndexOf(QLatin1String("####"));
         if (general >= 0) {
-            m_question.generalFeedback = feedbackText(answers.mid(general + 4));
+            m_question.generalFeedbackFormat = m_question.format;
+            m_question.generalFeedback =
+                feedbackText(answers.mid(general + 4), &m_question.generalFeedbackFormat);
             answers = answers.left(general);
         }
         answers = answers.trimmed();

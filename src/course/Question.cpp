@@ -10,14 +10,6 @@ namespace course {
 
 namespace {
 
-bool anyChecked(const Response &r)
-{
-    for (bool checked : r.checked)
-        if (checked)
-            return true;
-    return false;
-}
-
 bool checked(const Response &r, std::size_t i)
 {
     return i < r.checked.size() && r.checked[i];
@@ -52,9 +44,12 @@ bool matchesShort(const QString &accepted, const QString &typed)
         .hasMatch();
 }
 
-// The answer a typed text matches, the first in the teacher's order as Moodle takes it, or -1.
+} // namespace
+
 int matchingOption(const Question &q, const QString &typed)
 {
+    if (q.kind != Kind::Short && q.kind != Kind::Numerical)
+        return -1;
     if (q.kind == Kind::Short) {
         const QString answer = normalizedAnswer(typed);
         if (answer.isEmpty())
@@ -76,8 +71,6 @@ int matchingOption(const Question &q, const QString &typed)
     return -1;
 }
 
-} // namespace
-
 bool readNumber(QStringView text, double *value)
 {
     QString number = text.trimmed().toString();
@@ -87,73 +80,91 @@ bool readNumber(QStringView text, double *value)
     return ok && std::isfinite(*value);
 }
 
-int Question::points() const
+int Question::points(Scoring scoring) const
 {
-    switch (kind) {
-    case Kind::Skipped:
+    if (kind == Kind::Skipped)
         return 0;
-    case Kind::Multiple: {
-        int count = 0;
-        for (const Option &o : options)
-            count += o.right() ? 1 : 0;
-        return count;
-    }
-    default:
+    if (scoring == Scoring::Moodle)
         return 1;
-    }
+    return int(
+        std::count_if(options.begin(), options.end(), [](const Option &o) { return o.right(); }));
 }
 
-int score(const Question &q, const Response &r)
+namespace {
+// The built-in rule: each right option chosen a point, a wrong box checked none for the
+// question.
+int rightOptionsChosen(const Question &q, const Response &r)
 {
+    int points = 0;
+    for (std::size_t i = 0; i < q.options.size(); ++i) {
+        if (!checked(r, i))
+            continue;
+        if (q.options[i].right())
+            ++points;
+        else if (q.kind == Kind::Multiple)
+            return 0;
+    }
+    return points;
+}
+} // namespace
+
+double score(const Question &q, const Response &r, Scoring scoring)
+{
+    if (scoring == Scoring::RightOptions)
+        return rightOptionsChosen(q, r);
+    double share = 0;
     switch (q.kind) {
     case Kind::Single:
     case Kind::TrueFalse: {
-        if (!anyChecked(r))
-            return 0;
+        // One answer only: more than one chosen, which the window never lets happen, earns nothing.
+        int chosen = 0;
         for (std::size_t i = 0; i < q.options.size(); ++i)
-            if (checked(r, i) && !q.options[i].right())
-                return 0;
-        return 1;
+            if (checked(r, i)) {
+                share = q.options[i].weight / 100;
+                ++chosen;
+            }
+        if (chosen != 1)
+            share = 0;
+        break;
     }
-    case Kind::Multiple: {
-        int points = 0;
-        for (std::size_t i = 0; i < q.options.size(); ++i) {
-            if (!checked(r, i))
-                continue;
-            if (!q.options[i].right())
-                return 0;
-            ++points;
-        }
-        return points;
-    }
+    case Kind::Multiple:
+        for (std::size_t i = 0; i < q.options.size(); ++i)
+            if (checked(r, i))
+                share += q.options[i].weight / 100;
+        break;
     case Kind::Short:
     case Kind::Numerical: {
         const int i = matchingOption(q, r.typed);
-        return i >= 0 && q.options[std::size_t(i)].right() ? 1 : 0;
+        if (i >= 0)
+            share = q.options[std::size_t(i)].weight / 100;
+        break;
     }
     case Kind::Skipped:
         break;
     }
-    return 0;
+    return std::clamp(share, 0.0, 1.0);
 }
 
-QString feedbackFor(const Question &q, const Response &r)
+std::vector<Text> feedbackFor(const Question &q, const Response &r)
 {
-    if (q.kind == Kind::Skipped || score(q, r) == q.points())
-        return {};
-    QStringList parts;
+    std::vector<Text> parts;
+    if (q.kind == Kind::Skipped)
+        return parts;
+    const auto add = [&parts](const QString &text, TextFormat format) {
+        if (!text.isEmpty())
+            parts.push_back({text, format});
+    };
     if (q.kind == Kind::Short || q.kind == Kind::Numerical) {
         const int i = matchingOption(q, r.typed);
         if (i >= 0)
-            parts << q.options[std::size_t(i)].feedback;
+            add(q.options[std::size_t(i)].feedback, q.options[std::size_t(i)].feedbackFormat);
     } else {
         for (std::size_t i = 0; i < q.options.size(); ++i)
             if (checked(r, i))
-                parts << q.options[i].feedback;
+                add(q.options[i].feedback, q.options[i].feedbackFormat);
     }
-    parts << q.generalFeedback;
-    parts.removeAll(QString());
-    return parts.join(QLatin1Char('\n'));
+    add(q.generalFeedback, q.generalFeedbackFormat);
+    return parts;
 }
 
 QString kindName(Kind kind)

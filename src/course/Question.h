@@ -35,8 +35,18 @@ struct Option
     double tolerance = 0;                  // ...and how far from it an answer may be
     QString feedback;                      // what the learner reads after choosing this answer
     TextFormat format = TextFormat::Plain; // of `text`: its own mark or the question's
+    TextFormat feedbackFormat = TextFormat::Plain; // of `feedback`, likewise
 
     bool right() const { return weight > 0; }
+};
+
+// How a test counts its points: Moodle's (every question one point, shared out by the
+// answers' weights), or the built-in test's (a point for every right option chosen, none for a
+// question with a wrong box checked).
+enum class Scoring
+{
+    Moodle,
+    RightOptions
 };
 
 struct Question
@@ -50,12 +60,14 @@ struct Question
     // an endless tolerance holds the feedback for any other number, when the file gives one.
     std::vector<Option> options;
     QString generalFeedback;
+    TextFormat generalFeedbackFormat = TextFormat::Plain;
     // Skipped questions: "matching", "essay", "description", or "malformed"
     // for one the reader could not make sense of (its problem says why).
     QString why;
 
-    // Points possible: 1; a multiple-answer question one for each right option; skipped 0.
-    int points() const;
+    // Points possible: Moodle's 1 (GIFT gives no other mark), or one for each right option;
+    // skipped 0.
+    int points(Scoring scoring = Scoring::Moodle) const;
 };
 
 // What the learner did: one flag per option for choices, the typed text for fields.
@@ -65,15 +77,31 @@ struct Response
     QString typed;
 };
 
-// Single choice and true/false: 1 when the options chosen are all right; multiple: 1 for
-// each right box checked, 0 as soon as a wrong one is; short answer: 1 when the text equals a
-// right answer whatever its case, the spaces around it and ё written as е (`*` in an answer
-// stands for any text, as in Moodle); numerical: 1 within a right answer's tolerance.
-int score(const Question &q, const Response &r);
+// The points the response earns. Moodle's share of the point, 0..1: single choice and
+// true/false the chosen answer's weight; multiple the sum of the checked boxes' weights, held
+// to 0..1; short answer and numerical the weight of the first answer matched. A short answer
+// matches whatever its case, the spaces around it and ё written as е (`*` in an answer stands
+// for any text); a number matches within an answer's tolerance.
+double score(const Question &q, const Response &r, Scoring scoring = Scoring::Moodle);
 
-// Empty when the response earns all the question's points; otherwise the feedback of the
-// answers chosen (or typed) and then the question's general feedback, one per line.
-QString feedbackFor(const Question &q, const Response &r);
+// A text as the teacher wrote it, in its format.
+struct Text
+{
+    QString text;
+    TextFormat format = TextFormat::Plain;
+
+    bool operator==(const Text &other) const
+    {
+        return text == other.text && format == other.format;
+    }
+};
+
+// The feedback of the answers chosen (or typed), then the question's general feedback.
+std::vector<Text> feedbackFor(const Question &q, const Response &r);
+
+// The option a typed answer matches, the first in the teacher's order as Moodle takes it; -1
+// for none, and for choice questions.
+int matchingOption(const Question &q, const QString &typed);
 
 // Something a teacher should hear about the file, in Russian.
 struct Problem

@@ -1,7 +1,10 @@
 #include "coursefile/CourseCheck.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 
 namespace course {
@@ -49,6 +52,29 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
     report.questions =
         int(std::count_if(test->questions.begin(), test->questions.end(),
                           [](const Question &q) { return q.kind != Kind::Skipped; }));
+    PictureFolder pictures(folder);
+    for (const Question &q : test->questions) {
+        QStringList texts = {q.text, q.generalFeedback};
+        for (const Option &o : q.options)
+            texts << o.text << o.feedback;
+        for (const QString &name : pictureNames(texts.join(u'\n')))
+            if (pictures.find(name).isEmpty())
+                report.problems.push_back(
+                    {course.testPath, q.line,
+                     QStringLiteral("Нет рисунка «%1» в папке %2: вопрос покажет вместо него "
+                                    "его подпись")
+                         .arg(name, folder),
+                     false});
+    }
+    const TestSettings &settings = course.testSettings;
+    if (settings.questions > report.questions)
+        report.problems.push_back(
+            {courseFile, settings.questionsLine,
+             QStringLiteral("«questions = %1», а в тесте вопросов, которые программа задаёт: %2; "
+                            "каждая попытка задаст их все")
+                 .arg(settings.questions)
+                 .arg(report.questions),
+             false});
 }
 } // namespace
 
@@ -58,6 +84,35 @@ std::optional<GiftFile> loadTest(const QString &path)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return readGift(file.readAll());
+}
+
+QStringList pictureNames(const QString &text)
+{
+    static const QRegularExpression reference(QStringLiteral("@@PLUGINFILE@@/([^\"'()\\s<>]+)"));
+    QStringList names;
+    for (const QRegularExpressionMatch &m : reference.globalMatch(text)) {
+        const QString name = QUrl::fromPercentEncoding(m.captured(1).toUtf8()).section(u'/', -1);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString PictureFolder::find(const QString &name)
+{
+    if (!m_files) {
+        m_files.emplace();
+        // Links to folders are not followed, so that the walk neither leaves nor loops.
+        QDirIterator it(m_folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            (*m_files)[it.fileName()] << path;
+        }
+    }
+    for (const QString &path : m_files->value(name))
+        if (staysInside(m_folder, path))
+            return path;
+    return {};
 }
 
 bool CourseReport::usable() const

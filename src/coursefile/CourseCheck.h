@@ -3,6 +3,7 @@
 #include "course/Question.h"
 #include "coursefile/CourseFile.h"
 
+#include <QHash>
 #include <QStringList>
 #include <optional>
 
@@ -25,5 +26,22 @@ struct CourseReport
 };
 
 CourseReport checkCourse(const QString &folder);
+
+// The names of the pictures a text takes from Moodle's files (`@@PLUGINFILE@@/name.png`).
+QStringList pictureNames(const QString &text);
+// The files of the lessons' folder and the folders under it, by name, read in one walk when
+// first asked, so that a test with many pictures does not walk the folder for each.
+class PictureFolder
+{
+public:
+    explicit PictureFolder(const QString &folder) : m_folder(folder) {}
+
+    // A picture of that name there, never a link out of the folder; empty when there is none.
+    QString find(const QString &name);
+
+private:
+    QString m_folder;
+    std::optional<QHash<QString, QStringList>> m_files;
+};
 
 } // namespace course

@@ -129,12 +129,87 @@ private:
                 continue;
             if (key == "lesson")
                 readLessons(node);
-            else
+            else if (!readTestSetting(key, node))
                 unknownKey(key, {});
         }
         if (course.lessons.empty() && !root.contains("lesson"))
             problem(1, QStringLiteral("В курсе нет ни одного урока: добавьте разделы [[lesson]]"),
                     true);
+    }
+
+    // The test's settings: false when the key is none of them.
+    bool readTestSetting(const toml::key &key, const toml::node &node)
+    {
+        TestSettings &settings = m_load.course.testSettings;
+        if (key == "show_answers" || key == "shuffle_answers") {
+            bool &flag = key == "show_answers" ? settings.showAnswers : settings.shuffleAnswers;
+            if (const auto *value = node.as_boolean())
+                flag = value->get();
+            else
+                problem(lineOf(node.source()),
+                        QStringLiteral("Значение «%1» должно быть true или false")
+                            .arg(fromToml(key.str())),
+                        true);
+        } else if (key == "questions") {
+            settings.questionsLine = lineOf(node.source());
+            const auto *value = node.as_integer();
+            if (value && value->get() >= 1)
+                settings.questions = int(std::min<int64_t>(value->get(), INT32_MAX));
+            else
+                problem(settings.questionsLine,
+                        QStringLiteral("Значение «questions» должно быть целым числом не меньше 1 "
+                                       "(сколько вопросов задавать за попытку)"),
+                        true);
+        } else if (key == "marks") {
+            readMarks(node);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // [marks]: "5 = 85" gives the mark 5 from 85 % of the points up, highest first.
+    void readMarks(const toml::node &node)
+    {
+        const toml::table *table = node.as_table();
+        if (!table) {
+            problem(lineOf(node.source()),
+                    QStringLiteral("Оценки записываются разделом [marks], по строке на оценку: "
+                                   "5 = 85"),
+                    true);
+            return;
+        }
+        std::vector<Mark> marks;
+        for (auto &&[key, value] : *table) {
+            Mark mark{fromToml(key.str()), 0, lineOf(key.source())};
+            const std::optional<double> percent = value.value<double>();
+            if (!value.is_number() || !percent || *percent < 0 || *percent > 100) {
+                problem(mark.line,
+                        QStringLiteral("Порог оценки «%1» должен быть числом от 0 до 100 "
+                                       "(процент баллов)")
+                            .arg(mark.name),
+                        true);
+                continue;
+            }
+            mark.percent = *percent;
+            marks.push_back(std::move(mark));
+        }
+        // toml++ keeps a table's keys sorted; the teacher's order is the order of the lines.
+        std::sort(marks.begin(), marks.end(),
+                  [](const Mark &a, const Mark &b) { return a.line < b.line; });
+        for (std::size_t i = 1; i < marks.size(); ++i)
+            if (marks[i].percent >= marks[i - 1].percent)
+                problem(marks[i].line,
+                        QStringLiteral("Оценки идут от высшей к низшей: порог оценки «%1» (%2) "
+                                       "должен быть ниже порога оценки «%3» (%4)")
+                            .arg(marks[i].name, decimalText(marks[i].percent), marks[i - 1].name,
+                                 decimalText(marks[i - 1].percent)),
+                        true);
+        if (marks.empty() && table->empty())
+            problem(lineOf(node.source()),
+                    QStringLiteral("В разделе [marks] нет ни одной оценки: оценка не ставится"),
+                    false);
+        m_load.course.testSettings.marks = std::move(marks);
     }
 
     // The results folder may be anywhere, a share included; only its spelling is checked.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "course/Review.h"
+
 #include <QString>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct Course
     QString testFile; // empty when the course has no test
     QString testPath;
     int testLine = 0;
+    TestSettings testSettings;
     // Where each attempt at the test is written: the folder as given, one relative to the
     // course folder (the one that holds the lessons' folder) resolved; empty when not asked.
     QString results;

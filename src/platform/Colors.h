@@ -15,6 +15,7 @@ inline constexpr TColor clWindowText = 0xFF000008;
 inline constexpr TColor clWhite = 0x00FFFFFF;
 inline constexpr TColor clRed = 0x000000FF;
 inline constexpr TColor clLime = 0x0000FF00;
+inline constexpr TColor clWebOrange = 0x0000A5FF;
 
 // The QColor for a colour value; system colours come from the application palette.
 QColor toQColor(TColor color);

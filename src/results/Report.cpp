@@ -1,5 +1,7 @@
 #include "results/Report.h"
 
+#include "course/Review.h"
+
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -207,14 +209,7 @@ void print(FILE *stream, const QString &line)
 
 QString decimal(double value)
 {
-    QString text = QString::number(std::round(value * 100) / 100, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
-    return text.replace(u'.', u',');
+    return course::decimalText(value);
 }
 
 QStringList terminalLines(const Table &table)

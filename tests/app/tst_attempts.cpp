@@ -199,6 +199,54 @@ private slots:
         QCOMPARE(boxes.learnerAsked, 1);
     }
 
+    // Each attempt, another one included, goes to the folder with Moodle's shares and the mark.
+    void anotherAttemptIsRecordedToo()
+    {
+        CourseFolder folder(
+            {{"course.toml", courseWith("results = \"journal\"\n") + "[marks]\n5 = 90\n3 = 50\n"},
+             {"test.gift", "::Доли:: Что? {~%50%a ~%50%b ~%-100%c}\n\nДа? {T}\n"}});
+        Windows windows;
+        Boxes boxes;
+        UseCourse(QStringLiteral("files"));
+        QTimer::singleShot(0, &windows.test, [&windows] {
+            TTestForm &form = windows.test;
+            const auto options = [&form](int question) {
+                return form.Questions->widget()
+                    ->findChild<QGroupBox *>(QStringLiteral("GroupBox%1").arg(question))
+                    ->findChildren<QAbstractButton *>();
+            };
+            options(1)[0]->setChecked(true);
+            options(2)[0]->setChecked(true);
+            form.Button1->click();
+            form.Retry->click();
+            options(1)[2]->setChecked(true);
+            form.Button1->click();
+            form.close();
+        });
+        windows.main.CategoryButtons1Categories0Items9Click(nullptr);
+        QCOMPARE(boxes.learnerAsked, 1);
+        QTRY_COMPARE(files(QStringLiteral("journal")).size(), 2);
+        QList<results::Attempt> attempts;
+        for (const QString &name : files(QStringLiteral("journal"))) {
+            QFile file(QStringLiteral("journal/") + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            attempts << *results::fromJson(file.readAll());
+        }
+        std::sort(attempts.begin(), attempts.end(),
+                  [](const results::Attempt &a, const results::Attempt &b) {
+                      return a.points > b.points;
+                  });
+        QCOMPARE(attempts[0].points, 1.5);
+        QCOMPARE(attempts[0].possible, 2.0);
+        QCOMPARE(attempts[0].mark, QStringLiteral("3"));
+        QCOMPARE(attempts[0].questions[0].points, 0.5);
+        QCOMPARE(attempts[0].questions[0].possible, 1.0);
+        QCOMPARE(attempts[0].questions[0].answers, QStringList{QStringLiteral("a")});
+        QCOMPARE(attempts[1].points, 0.0);
+        QCOMPARE(attempts[1].mark, QStringLiteral("2"));
+        QCOMPARE(attempts[1].questions[0].answers, QStringList{QStringLiteral("c")});
+    }
+
     void backFromTheNameBoxOpensNoTest()
     {
         CourseFolder folder(

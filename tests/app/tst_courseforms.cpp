@@ -14,8 +14,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +72,6 @@ enum Kind
     Numerical,
     Kinds
 };
-constexpr int kPoints[Kinds] = {1, 2, 1, 1, 1};
 
 // A bank of questions of every kind in turn; every seventh is long enough to wrap many times.
 QByteArray bank(int count)
@@ -137,6 +138,79 @@ QRect inside(QWidget *widget, QWidget *ancestor)
 {
     return QRect(widget->mapTo(ancestor, QPoint()), widget->size());
 }
+
+// The groups in three columns, rows one under the other without overlapping, everything of a
+// group inside it, one thing under the other.
+void verifyLayout(const TTestForm &form)
+{
+    const QList<QGroupBox *> groups = questionGroups(form);
+    QWidget *sheet = form.Questions->widget();
+    QRect previousRow;
+    for (int i = 0; i < groups.size(); ++i) {
+        QGroupBox *group = groups[i];
+        const auto *label = group->findChild<QLabel *>();
+        QCOMPARE(label->objectName(), QStringLiteral("Label%1").arg(i + 1));
+        QCOMPARE(group->width(), 233);
+        QCOMPARE(group->x(), 8 + (i % 3) * 248);
+        QVERIFY(sheet->rect().contains(group->geometry()));
+        if (i % 3 == 0) {
+            QVERIFY(group->y() >= previousRow.bottom() + 6);
+            previousRow = group->geometry();
+        } else {
+            QCOMPARE(group->y(), previousRow.y());
+            previousRow |= group->geometry();
+        }
+        int below = label->geometry().bottom();
+        QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(label->geometry()));
+        for (QWidget *control : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control == label)
+                continue;
+            QVERIFY2(control->y() >= below, qPrintable(QString::number(i)));
+            QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(control->geometry()));
+            below = control->geometry().bottom();
+            if (auto *button = qobject_cast<QAbstractButton *>(control);
+                button && button->fontMetrics().horizontalAdvance(button->text()) < 150)
+                QCOMPARE(button->height(), 17);
+        }
+    }
+}
+
+// The text a teacher's question or review shows, as a screen reader has it.
+QString spoken(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+QLabel *reviewOf(QGroupBox *group)
+{
+    return group->findChild<QLabel *>(group->objectName() + QStringLiteral("Review"));
+}
+
+// Six questions that earn 2,5 points when answered by answerSix.
+const QByteArray kSix = "Один? {=a#да ~%50%b#наполовину ~c ####Урок 1}\n\n"
+                        "Два? {~%50%бит ~%50%байт ~%-100%герц#Не единица информации}\n\n"
+                        "Три? {T}\n\n"
+                        "Четыре? {=восемь =%50%8#Это число, а не слово}\n\n"
+                        "Пять? {#=5 =%50%6}\n\n"
+                        "Шесть? {=a ~b}\n";
+
+void answerSix(const QList<QGroupBox *> &groups)
+{
+    groups[0]->findChildren<QAbstractButton *>()[1]->setChecked(true); // 0,5
+    groups[1]->findChildren<QAbstractButton *>()[0]->setChecked(true); // 0,5
+    groups[2]->findChildren<QAbstractButton *>()[0]->setChecked(true); // 1
+    groups[3]->findChild<QLineEdit *>()->setText(QStringLiteral("8")); // 0,5
+    groups[4]->findChild<QLineEdit *>()->setText(QStringLiteral("7")); // 0
+    groups[5]->findChildren<QAbstractButton *>()[1]->setChecked(true); // 0
+}
+
+course::TestSettings fiveFourThree(bool showAnswers)
+{
+    course::TestSettings settings;
+    settings.showAnswers = showAnswers;
+    settings.marks = {{"5", 85, 1}, {"4", 65, 2}, {"3", 40, 3}};
+    return settings;
+}
 } // namespace
 
 class CourseFormsTest : public QObject
@@ -176,39 +250,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         QTRY_COMPARE(questionGroups(form).size(), count);
-        const QList<QGroupBox *> groups = questionGroups(form);
         QWidget *sheet = form.Questions->widget();
-        QRect previousRow;
-        for (int i = 0; i < count; ++i) {
-            QGroupBox *group = groups[i];
-            const auto *label = group->findChild<QLabel *>();
-            QVERIFY(label->text().startsWith(QStringLiteral("%1. ").arg(i + 1)));
-            QCOMPARE(group->width(), 233);
-            QCOMPARE(group->x(), 8 + (i % 3) * 248);
-            QVERIFY(sheet->rect().contains(group->geometry()));
-            // Rows follow each other without overlapping; groups in a row share their top.
-            if (i % 3 == 0) {
-                QVERIFY(group->y() >= previousRow.bottom() + 6);
-                previousRow = group->geometry();
-            } else {
-                QCOMPARE(group->y(), previousRow.y());
-                previousRow |= group->geometry();
-            }
-            // Answers below the question, inside the group, one under the other; a caption
-            // that fits takes one line of the built-in height.
-            int below = label->geometry().bottom();
-            QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(label->geometry()));
-            for (QWidget *control : group->findChildren<QWidget *>()) {
-                if (control == label)
-                    continue;
-                QVERIFY2(control->y() >= below, qPrintable(QString::number(i)));
-                QVERIFY(group->rect().adjusted(0, 0, -1, -1).contains(control->geometry()));
-                below = control->geometry().bottom();
-                if (auto *button = qobject_cast<QAbstractButton *>(control);
-                    button && button->fontMetrics().horizontalAdvance(button->text()) < 150)
-                    QCOMPARE(button->height(), 17);
-            }
-        }
+        verifyLayout(form);
+        if (QTest::currentTestFailed())
+            return;
+        for (QGroupBox *group : questionGroups(form))
+            QVERIFY(group->findChild<QLabel *>()->text().startsWith(group->objectName().mid(8) +
+                                                                    QStringLiteral(". ")));
         // The result line and "Готово" stay in the window, below the questions.
         QCOMPARE(form.Questions->verticalScrollBar()->isVisible(), scrolls);
         QVERIFY(form.rect().contains(form.Button1->geometry()));
@@ -272,8 +320,8 @@ private slots:
         for (int i = 0; i < count; ++i) {
             const bool right = i % 2 == 0;
             answer(groups[i], i, right);
-            scored += right ? kPoints[i % Kinds] : 0;
-            possible += kPoints[i % Kinds];
+            scored += right ? 1 : 0;
+            possible += 1;
         }
         Boxes boxes;
         form.Button1Click(form.Button1);
@@ -288,11 +336,17 @@ private slots:
             const QString description =
                 QAccessible::queryAccessibleInterface(groups[i])->text(QAccessible::Description);
             const QString general = QStringLiteral("Смотрите урок %1.").arg(i + 1);
-            QCOMPARE(groups[i]->toolTip().contains(general), !right);
-            QCOMPARE(description.contains(general), !right);
-            QVERIFY2(
-                description.startsWith(right ? QStringLiteral("верно") : QStringLiteral("неверно")),
-                qPrintable(description));
+            // The general feedback whatever the answer, as Moodle's review gives it, on the
+            // window and not only in a tooltip.
+            QVERIFY2(description.contains(general), qPrintable(description));
+            QVERIFY(groups[i]->toolTip().isEmpty());
+            QVERIFY2(description.startsWith(right ? QStringLiteral("Верно: 1 балл из 1")
+                                                  : QStringLiteral("Неверно: 0 баллов из 1")),
+                     qPrintable(description));
+            QLabel *review = reviewOf(groups[i]);
+            QVERIFY(review);
+            QCOMPARE(spoken(review), description);
+            QVERIFY(review->isVisible() || !form.isVisible());
             if (!right && (i % Kinds == Single || i % Kinds == Multiple))
                 QVERIFY2(description.contains(i % Kinds == Single
                                                   ? QStringLiteral("Не тот ответ.")
@@ -310,9 +364,7 @@ private slots:
         form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
         QVERIFY(form.Prepare());
         QVERIFY(questionGroups(form).size() < count);
-        int possible = 0;
-        for (int i = 0; i < count; ++i)
-            possible += kPoints[i % Kinds];
+        const int possible = count;
         Boxes boxes;
         form.Button1Click(form.Button1);
         QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: 0 из %1").arg(possible));
@@ -471,6 +523,292 @@ private slots:
         QCOMPARE(windows.about.Label2->text(), QStringLiteral("Разработчик: Ормелд"));
         QVERIFY(windows.test.Prepare());
         QVERIFY(!windows.test.Questions);
+    }
+
+    // After the check each question says in its group what it earned and why.
+    void reviewOfATeachersTest_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::newRow("right answers shown") << true;
+        QTest::newRow("right answers hidden") << false;
+    }
+    void reviewOfATeachersTest()
+    {
+        QFETCH(bool, show);
+        CourseFolder folder({{"test.gift", kSix}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"),
+                     fiveFourThree(show));
+        QVERIFY(form.Prepare());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<QGroupBox *> groups = questionGroups(form);
+        answerSix(groups);
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(form.Label10->text(), QStringLiteral("Количество баллов: 2,5 из 6. Оценка: 3"));
+        QVERIFY(form.outcome().has_value());
+        QCOMPARE(form.outcome()->mark, QStringLiteral("3"));
+        QCOMPARE(form.outcome()->questions[0].earned, 0.5);
+        // The result takes focus with no caret in it.
+        QVERIFY(!(form.Label10->textInteractionFlags() & Qt::TextSelectableByKeyboard));
+        QVERIFY(form.Label10->focusPolicy() & Qt::TabFocus);
+
+        const QString right = show ? QStringLiteral("\n") : QString();
+        const QStringList reviews = {
+            "Частично верно: 0,5 балла из 1\nнаполовину\nУрок 1" + right +
+                (show ? "Правильный ответ: a" : ""),
+            "Частично верно: 0,5 балла из 1" + right + (show ? "Правильные ответы: бит; байт" : ""),
+            "Верно: 1 балл из 1" + right + (show ? "Правильный ответ: Верно" : ""),
+            "Частично верно: 0,5 балла из 1\nЭто число, а не слово" + right +
+                (show ? "Правильный ответ: восемь" : ""),
+            "Неверно: 0 баллов из 1" + right + (show ? "Правильный ответ: 5" : ""),
+            "Неверно: 0 баллов из 1" + right + (show ? "Правильный ответ: a" : "")};
+        const TColor colours[] = {clWebOrange, clWebOrange, clLime, clWebOrange, clRed, clRed};
+        for (int i = 0; i < 6; ++i) {
+            QLabel *review = reviewOf(groups[i]);
+            QVERIFY(review && review->isVisible());
+            QCOMPARE(spoken(review), reviews[i]);
+            QCOMPARE(color(groups[i]), colours[i]);
+            QVERIFY(spoken(groups[i]).endsWith(reviews[i].section(u'\n', 0, 0)));
+        }
+        // At the option: what was chosen, and with the right answers shown, what was right.
+        const QList<QAbstractButton *> first = groups[0]->findChildren<QAbstractButton *>();
+        QCOMPARE(first[0]->accessibleDescription(),
+                 show ? QStringLiteral("правильный ответ") : QString());
+        QCOMPARE(first[1]->accessibleDescription(), QStringLiteral("засчитан"));
+        QCOMPARE(first[2]->accessibleDescription(), QString());
+        QCOMPARE(groups[5]->findChildren<QAbstractButton *>()[1]->accessibleDescription(),
+                 QStringLiteral("не засчитан"));
+        // The groups grew and the rows moved down to make room.
+        verifyLayout(form);
+
+        // Tab reaches each review after its question's answers.
+        reviewOf(groups[0])->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), groups[1]->findChildren<QAbstractButton *>()[0]);
+        groups[5]->findChildren<QAbstractButton *>()[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), reviewOf(groups[5]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.Retry);
+    }
+
+    // Back from «Пройти ещё раз» with Shift+Tab, the last review scrolls into view.
+    void tabIntoTheQuestionsScrollsAlong()
+    {
+        CourseFolder folder({{"test.gift", bank(12)}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QLabel *last = reviewOf(questionGroups(form).constLast());
+        form.Questions->verticalScrollBar()->setValue(0);
+        QVERIFY(!form.Questions->viewport()->rect().intersects(
+            inside(last, form.Questions->viewport())));
+        form.Retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Retry, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QVERIFY(
+            form.Questions->viewport()->rect().contains(inside(last, form.Questions->viewport())));
+    }
+
+    // A result with a long mark keeps clear of «Пройти ещё раз»: the mark goes under it.
+    void longResultKeepsClearOfTheButton()
+    {
+        CourseFolder folder({{"test.gift", kSix}});
+        TTestForm form;
+        course::TestSettings settings;
+        settings.marks = {{"удовлетворительно, можно и лучше", 40, 1}};
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"), settings);
+        QVERIFY(form.Prepare());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        answerSix(questionGroups(form));
+        Boxes boxes;
+        form.Button1Click(form.Button1);
+        QCOMPARE(form.Label10->text(),
+                 QStringLiteral("Количество баллов: 2,5 из 6\nОценка: удовлетворительно, можно и "
+                                "лучше"));
+        QVERIFY(form.Label10->geometry().right() < form.Retry->x());
+        QVERIFY(form.rect().contains(form.Label10->geometry()));
+        QVERIFY(form.rect().contains(form.Retry->geometry()));
+        QCOMPARE(form.Label10->pos(), QPoint(8, 334));
+    }
+
+    // The settings come from course.toml.
+    void settingsComeFromTheCourseFile()
+    {
+        CourseFolder folder(
+            {{"course.toml", kCourse + "[marks]\n5 = 85\n4 = 65\n3 = 40\n"}, {"test.gift", kSix}});
+        Windows windows;
+        UseCourse(QStringLiteral("files"));
+        QVERIFY(windows.test.Prepare());
+        answerSix(questionGroups(windows.test));
+        Boxes boxes;
+        windows.test.Button1Click(windows.test.Button1);
+        QCOMPARE(windows.test.Label10->text(),
+                 QStringLiteral("Количество баллов: 2,5 из 6. Оценка: 3"));
+    }
+
+    // «Пройти ещё раз»: answers, colours and review gone, a new draw in a new order.
+    void anotherAttempt()
+    {
+        CourseFolder folder({{"test.gift", kSix}});
+        TTestForm form;
+        course::TestSettings settings;
+        settings.shuffleAnswers = true;
+        settings.questions = 4;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"), settings);
+        form.setRandomSeed(3);
+        QVERIFY(form.Prepare());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QStringList all = {"Один?", "Два?", "Три?", "Четыре?", "Пять?", "Шесть?"};
+        QSet<QString> asked;
+        QSet<QString> orders;
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const QList<QGroupBox *> groups = questionGroups(form);
+            QCOMPARE(groups.size(), 4);
+            QCOMPARE(form.askedQuestions().size(), size_t(4));
+            for (int i = 0; i < 4; ++i) {
+                const course::Question &q = form.askedQuestions()[size_t(i)];
+                QVERIFY(all.contains(q.text));
+                asked.insert(q.text);
+                QCOMPARE(color(groups[i]), clWhite);
+                QVERIFY(!reviewOf(groups[i]));
+                QString order;
+                for (QAbstractButton *option : groups[i]->findChildren<QAbstractButton *>()) {
+                    QVERIFY(!option->isChecked());
+                    order += option->text() + u' ';
+                }
+                orders.insert(q.text + order);
+                if (auto *field = groups[i]->findChild<QLineEdit *>())
+                    QVERIFY(field->text().isEmpty());
+                groups[i]->findChildren<QWidget *>().constLast()->setFocus();
+                if (auto *field = groups[i]->findChild<QLineEdit *>())
+                    field->setText(QStringLiteral("8"));
+                else
+                    groups[i]->findChildren<QAbstractButton *>().constFirst()->setChecked(true);
+            }
+            QVERIFY(form.Label10->isHidden());
+            QVERIFY(form.Button1->isVisible() && form.Button1->isEnabled());
+            QVERIFY(form.Retry->isHidden());
+            QVERIFY(!form.outcome());
+
+            Boxes boxes;
+            form.Button1Click(form.Button1);
+            QVERIFY(form.outcome());
+            QVERIFY(form.Retry->isVisible());
+            QVERIFY(form.Button1->isHidden());
+            QVERIFY(reviewOf(questionGroups(form)[0]));
+            QTest::keyClick(form.Retry, Qt::Key_Space);
+            // The learner starts again at the first question.
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && questionGroups(form)[0]->isAncestorOf(focused));
+        }
+        // Every question came up, each option of them in more than one order.
+        QCOMPARE(asked.size(), 6);
+        QVERIFY(orders.size() > 6);
+    }
+
+    // Radio buttons: one Tab stop a question, on the chosen one; the arrows choose. Check boxes:
+    // a stop each.
+    void radioButtonsTakeOneTabStop()
+    {
+        CourseFolder folder(
+            {{"test.gift", "Один? {=a ~b ~c}\n\nДва? {~%50%a ~%50%b ~c}\n\nТри? {=a ~b}\n"}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QList<QGroupBox *> groups = questionGroups(form);
+        const QList<QAbstractButton *> one = groups[0]->findChildren<QAbstractButton *>();
+        const QList<QAbstractButton *> two = groups[1]->findChildren<QAbstractButton *>();
+        const QList<QAbstractButton *> three = groups[2]->findChildren<QAbstractButton *>();
+        const auto tab = [](Qt::Key key = Qt::Key_Tab) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget();
+        };
+        one[0]->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tab(), two[0]);
+        QCOMPARE(tab(), two[1]);
+        QCOMPARE(tab(), two[2]);
+        QCOMPARE(tab(), three[0]);
+        QCOMPARE(tab(), form.Button1);
+        QVERIFY(!one[0]->isChecked());
+
+        one[0]->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tab(Qt::Key_Down), one[1]);
+        QVERIFY(one[1]->isChecked());
+        QCOMPARE(tab(Qt::Key_Down), one[2]);
+        QVERIFY(one[2]->isChecked() && !one[1]->isChecked());
+        QCOMPARE(tab(Qt::Key_Up), one[1]);
+        QVERIFY(one[1]->isChecked());
+        QCOMPARE(tab(), two[0]);
+        // Back into the question, on the chosen option.
+        QCOMPARE(tab(Qt::Key_Backtab), one[1]);
+        QVERIFY(!three[0]->isChecked() && !three[1]->isChecked());
+    }
+
+    // Moodle's question text: <p> around it, real emphasis, pictures from the course only.
+    void questionTextAsMoodleWritesIt()
+    {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const QByteArray outside = QDir::tempPath().toUtf8() + "/zeltravin-outside.png";
+        picture.save(QString::fromUtf8(outside));
+        CourseFolder folder(
+            {{"pictures/here.png", png},
+             {"../outside.png", png},
+             {"test.gift",
+              "[html]<p dir=\"ltr\">Что на <b>рисунке</b>?</p>"
+              "<p><img src=\"@@PLUGINFILE@@/here.png\" alt=\"Круг\"></p> {T}\n\n"
+              "[html]<p>Нет</p><img src=\"@@PLUGINFILE@@/gone.png\" alt=\"Квадрат\"> {T}\n\n"
+              "[html]<p>Путь</p><img src=\"" +
+                  outside +
+                  "\" alt=\"Снаружи\"> {T}\n\n"
+                  "[html]<p>Выше</p><img src=\"../outside.png\"> {T}\n\n"
+                  "[markdown]Текст ![Звезда](@@PLUGINFILE@@/star.png) *курсив* {T}\n"}});
+        TTestForm form;
+        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+        QVERIFY(form.Prepare());
+        const QList<QGroupBox *> groups = questionGroups(form);
+        const auto label = [&groups](int i) { return groups[i]->findChild<QLabel *>(); };
+        // The number on the line of the text, the picture after it.
+        QVERIFY2(spoken(label(0)).startsWith(QStringLiteral("1. Что на рисунке?\n\uFFFC")),
+                 qPrintable(spoken(label(0))));
+        QVERIFY2(spoken(label(1)).contains(QStringLiteral("[Квадрат]")),
+                 qPrintable(spoken(label(1))));
+        QVERIFY(spoken(label(2)).contains(QStringLiteral("[Снаружи]")));
+        QVERIFY(!spoken(label(2)).contains(QChar(0xFFFC)));
+        QVERIFY(spoken(label(3)).contains(QStringLiteral("[outside.png]")) ||
+                spoken(label(3)).contains(QStringLiteral("[рисунок]")));
+        QVERIFY(!spoken(label(3)).contains(QChar(0xFFFC)));
+        QVERIFY2(spoken(label(4)).startsWith(QStringLiteral("5. Текст [Звезда] курсив")),
+                 qPrintable(spoken(label(4))));
+        // The picture found takes its room in the label.
+        QVERIFY(label(0)->height() >= 20 + label(1)->fontMetrics().height());
+        // Bold is the face's own bold: wider strokes, not letters set apart.
+        const QFont bold = [&] {
+            QFont f = label(0)->font();
+            f.setBold(true);
+            return f;
+        }();
+        QVERIFY(QFontInfo(bold).bold());
+        QCOMPARE(QFontInfo(bold).styleName(), QStringLiteral("Bold"));
+        QFile::remove(QString::fromUtf8(outside));
     }
 
     // Find in every lesson reads the teacher's lessons under their captions.

@@ -109,12 +109,12 @@ void TestGiftReader::kinds_data()
         << QByteArray("Простые? {~%50%2 ~%50%3 ~%-100%4}") << "multiple"
         << ""
         << "Простые?"
-        << "2+|3+|4-" << 2;
+        << "2+|3+|4-" << 1;
     QTest::newRow("multiple, fractional weights")
         << QByteArray("Три из трёх {~%33.33333%a ~%33,33333%b ~%33.3%c ~d}") << "multiple"
         << ""
         << "Три из трёх"
-        << "a+|b+|c+|d-" << 3;
+        << "a+|b+|c+|d-" << 1;
     QTest::newRow("multiple, weight without sign of percent is text")
         << QByteArray("Что? {~%x%a ~%50%b}") << "multiple"
         << ""

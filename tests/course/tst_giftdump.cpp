@@ -60,7 +60,7 @@ void TestGiftDump::prints_data()
                                  R"("options": [{"text": "a", "right": true, "weight": 50, "feedback": ""}, )"
                                  R"({"text": "b", "right": true, "weight": 50, "feedback": ""}, )"
                                  R"({"text": "c", "right": false, "weight": 0, "feedback": ""}], )"
-                                 R"("points": 2, )"
+                                 R"("points": 1, )"
                                  R"("feedback": ""})"
                                  "\n";
     QTest::newRow("true/false") << QByteArray("Да? {F}")

@@ -137,6 +137,93 @@ private slots:
             << QStringList{"files/course.toml:2: Файл «../t.gift» лежит вне папки files: "
                            "указывайте файлы, которые лежат в ней самой или в её подпапках [!]"};
     }
+    // The test's settings: what they say and what is wrong with them.
+    void testSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QString>("read"); // answers shuffle questions marks
+        QTest::newRow("none") << QByteArray() << QStringList() << "0 0 0 ";
+        QTest::newRow("all") << QByteArray("show_answers = true\nshuffle_answers = true\n"
+                                           "questions = 20\n[marks]\n5 = 85\n4 = 65\n3 = 40\n")
+                             << QStringList() << "1 1 20 5:85,4:65,3:40,";
+        QTest::newRow("marks in the teacher's order, not the keys'")
+            << QByteArray("[marks]\n\"отлично\" = 90\n\"хорошо\" = 70.5\n") << QStringList()
+            << "0 0 0 отлично:90,хорошо:70,5,";
+        QTest::newRow("flags not boolean")
+            << QByteArray("show_answers = \"да\"\nshuffle_answers = 1\n")
+            << QStringList{"files/course.toml:2: Значение «show_answers» должно быть true или "
+                           "false [!]",
+                           "files/course.toml:3: Значение «shuffle_answers» должно быть true или "
+                           "false [!]"}
+            << "0 0 0 ";
+        QTest::newRow("questions zero")
+            << QByteArray("questions = 0\n")
+            << QStringList{"files/course.toml:2: Значение «questions» должно быть целым числом не "
+                           "меньше 1 (сколько вопросов задавать за попытку) [!]"}
+            << "0 0 0 ";
+        QTest::newRow("questions a fraction")
+            << QByteArray("questions = 2.5\n")
+            << QStringList{"files/course.toml:2: Значение «questions» должно быть целым числом не "
+                           "меньше 1 (сколько вопросов задавать за попытку) [!]"}
+            << "0 0 0 ";
+        QTest::newRow("marks not a table")
+            << QByteArray("marks = 5\n")
+            << QStringList{"files/course.toml:2: Оценки записываются разделом [marks], по строке "
+                           "на оценку: 5 = 85 [!]"}
+            << "0 0 0 ";
+        QTest::newRow("mark over 100")
+            << QByteArray("[marks]\n5 = 101\n4 = 65\n")
+            << QStringList{"files/course.toml:3: Порог оценки «5» должен быть числом от 0 до 100 "
+                           "(процент баллов) [!]"}
+            << "0 0 0 4:65,";
+        QTest::newRow("mark below 0")
+            << QByteArray("[marks]\n3 = -1\n")
+            << QStringList{"files/course.toml:3: Порог оценки «3» должен быть числом от 0 до 100 "
+                           "(процент баллов) [!]"}
+            << "0 0 0 ";
+        QTest::newRow("mark not a number")
+            << QByteArray("[marks]\n5 = \"85\"\n")
+            << QStringList{"files/course.toml:3: Порог оценки «5» должен быть числом от 0 до 100 "
+                           "(процент баллов) [!]"}
+            << "0 0 0 ";
+        QTest::newRow("marks rising")
+            << QByteArray("[marks]\n3 = 40\n4 = 65\n5 = 65\n")
+            << QStringList{"files/course.toml:4: Оценки идут от высшей к низшей: порог оценки «4» "
+                           "(65) должен быть ниже порога оценки «3» (40) [!]",
+                           "files/course.toml:5: Оценки идут от высшей к низшей: порог оценки «5» "
+                           "(65) должен быть ниже порога оценки «4» (65) [!]"}
+            << "0 0 0 3:40,4:65,5:65,";
+        QTest::newRow("bounds 100 and 0")
+            << QByteArray("[marks]\n5 = 100\n2 = 0\n") << QStringList() << "0 0 0 5:100,2:0,";
+        QTest::newRow("no marks")
+            << QByteArray("[marks]\n")
+            << QStringList{"files/course.toml:2: В разделе [marks] нет ни одной оценки: оценка не "
+                           "ставится"}
+            << "0 0 0 ";
+    }
+    void testSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, problems);
+        QFETCH(QString, read);
+        // The settings from line 2; the lessons' table array may follow [marks].
+        const CourseLoad load = parseCourse("title = \"Т\"\n" + settings +
+                                                "[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n",
+                                            QStringLiteral("files"));
+        QCOMPARE(formatted(load.problems), problems);
+        const TestSettings &t = load.course.testSettings;
+        QString marks;
+        for (const Mark &m : t.marks)
+            marks += m.name + u':' + decimalText(m.percent) + u',';
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                     .arg(int(t.showAnswers))
+                     .arg(int(t.shuffleAnswers))
+                     .arg(t.questions)
+                     .arg(marks),
+                 read);
+    }
+
     void courseFileProblems()
     {
         QFETCH(QByteArray, text);
@@ -293,6 +380,30 @@ private slots:
                            "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
                            "тесте: 0, ошибок: 1, замечаний: 0)"}
             << false;
+        const QByteArray drawing = "questions = 5\ntest = \"t.gift\"\n" + oneLesson("a.rtf");
+        QTest::newRow("more questions drawn than there are")
+            << Files{{"course.toml", drawing}, {"a.rtf", lesson}, {"t.gift", "Да? {T}\n"}}
+            << QStringList{"files/course.toml:1: «questions = 5», а в тесте вопросов, которые "
+                           "программа задаёт: 1; каждая попытка задаст их все",
+                           "Курс готов к работе (уроков: 1, вопросов в тесте: 1, ошибок: 0, "
+                           "замечаний: 1)"}
+            << true;
+        QTest::newRow("pictures of Moodle's questions")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"pictures/here.png", "png"},
+                     {"../outside.png", "png"},
+                     {"out.png", "->outside.png"},
+                     {"t.gift", "[html]<img src=\"@@PLUGINFILE@@/here.png\"> {T}\n\n"
+                                "[html]<img src=\"@@PLUGINFILE@@/gone.png\"> {T}\n\n"
+                                "Да? {=a#<img src\\=\"@@PLUGINFILE@@/out.png\"> ~b}\n"}}
+            << QStringList{"files/t.gift:3: Нет рисунка «gone.png» в папке files: вопрос покажет "
+                           "вместо него его подпись",
+                           "files/t.gift:5: Нет рисунка «out.png» в папке files: вопрос покажет "
+                           "вместо него его подпись",
+                           "Курс готов к работе (уроков: 1, вопросов в тесте: 3, ошибок: 0, "
+                           "замечаний: 2)"}
+            << true;
         QTest::newRow("no course file")
             << Files{{QStringLiteral("a.rtf"), lesson}}
             << QStringList{"files/course.toml: Нет файла описания курса: программа покажет "
