@@ -3,6 +3,8 @@
 #include "search/CourseIndex.h"
 
 #include <QMainWindow>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 namespace course {
@@ -34,6 +36,12 @@ public:
 
     // A teacher's course in place of the built-in one: its title, lessons and test entry.
     void setCourse(const course::Course &course);
+    // No course could be opened: the contents list nothing and the view says why.
+    void showCourseFailure(const QString &reason);
+    // Whether every lesson of the contents is a file that can be read.
+    bool lessonsPresent();
+    // Whether a lesson chosen is still being read.
+    bool lessonLoading() const { return m_loadingLesson; }
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
@@ -85,8 +93,10 @@ private:
     void activate(const Entry &entry, QObject *sender);
     void buildMenu();
     void run(Handler handler, QObject *sender, Dispatch dispatch);
-    // Loads a lesson given by its path relative to the working directory.
+    // Loads a lesson given by its path relative to the working directory, off the window's
+    // thread; a newer choice makes an older one's result go unseen.
     void OpenLesson(const QString &path);
+    void lessonFailed(const QString &reason);
 
     bool m_deferredBusy = false;
     void buildReadingTools();
@@ -99,6 +109,10 @@ private:
     QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
+    // The latest lesson choice: a reading started for an older one drops its result.
+    std::shared_ptr<std::atomic<int>> m_lessonTicket = std::make_shared<std::atomic<int>>(0);
+    bool m_loadingLesson = false;
+    QThreadPool m_lessonReaders;
 };
 
 extern TMainForm *MainForm;
