@@ -363,8 +363,6 @@ void TMainForm::OpenLesson(const QString &path)
     printAction->setEnabled(false);
     m_loadingLesson = true;
     JvRichEdit1->showLoading();
-    if (findBar)
-        findBar->lessonChanged();
 
     const QString file = QString(path).replace(u'\\', u'/');
     // The built-in lessons lie in "files" as a teacher's lie in the course's folder.

@@ -15,7 +15,7 @@ void checkLesson(const QString &folder, const Lesson &lesson, const QString &cou
         problems.push_back(
             {courseFile, lesson.fileLine,
              refusalText(look, QStringLiteral("урока"), lesson.file, limits::kLessonBytes) +
-                 QStringLiteral(": урок покажет «Отсутствуют необходимые файлы»"),
+                 QStringLiteral("; урок покажет «Отсутствуют необходимые файлы»"),
              true});
 }
 
@@ -96,7 +96,8 @@ bool CourseReport::usable() const
 
 bool CourseReport::opens() const
 {
-    return parsed && std::any_of(course.lessons.begin(), course.lessons.end(),
+    return parsed && !course.title.isEmpty() &&
+           std::any_of(course.lessons.begin(), course.lessons.end(),
                                  [](const Lesson &lesson) { return !lesson.path.isEmpty(); });
 }
 

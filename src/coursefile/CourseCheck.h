@@ -34,7 +34,8 @@ struct CourseReport
     int questions = 0; // those the test window shows
 
     bool usable() const;
-    // Whether anything of the course can be shown: the course file was read and names a lesson.
+    // Whether anything of the course can be shown: the course file was read, has its title
+    // and names a lesson.
     bool opens() const;
     // The problems, one "FILE:LINE: сообщение" line each, as the checker prints them and the
     // start-up box lists them.

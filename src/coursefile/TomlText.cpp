@@ -106,14 +106,19 @@ private:
     int m_depth = 0;
 };
 
-// The byte at the line and column (both from 1), or 0 past the end.
+// The first byte of the character at the line and column (both from 1, the column counting
+// characters as the library does), or 0 past the end.
 char charAt(std::string_view text, int line, int column)
 {
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
     size_t pos = 0;
     for (int l = 1; l < line && pos < text.size(); ++pos)
         if (text[pos] == '\n')
             ++l;
-    pos += size_t(column > 0 ? column - 1 : 0);
+    for (int c = 1; c < column && pos < text.size(); ++c)
+        do
+            ++pos;
+        while (pos < text.size() && continuation(text[pos]));
     return pos < text.size() ? text[pos] : '\0';
 }
 

@@ -47,13 +47,21 @@ FindBar *bar()
     return MainForm->findBar;
 }
 
+// Waits for the lesson chosen to be read, as a person waits for «Загрузка…» to go.
+bool lessonRead()
+{
+    return QTest::qWaitFor([] { return !MainForm->lessonLoading(); }, 20000);
+}
+
 QString viewText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->toPlainText();
 }
 
 QString selectedText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->textCursor().selectedText();
 }
 
@@ -112,6 +120,7 @@ class TestFind : public QObject
             &TMainForm::CategoryButtons1Categories0Items3Click,
         };
         (MainForm->*handlers[position])(nullptr);
+        QVERIFY(lessonRead());
     }
 
     // Leaves the view without a lesson, as after a failed load.
@@ -119,6 +128,7 @@ class TestFind : public QObject
     {
         QVERIFY(QDir::setCurrent(m_empty.path()));
         MainForm->CategoryButtons1Categories0Items0Click(nullptr);
+        QVERIFY(lessonRead());
         m_boxes.clear();
         QVERIFY(QDir::setCurrent(m_course.path()));
     }
@@ -247,6 +257,7 @@ private slots:
         QListWidget *list = bar()->results();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(2)).center());
+        QVERIFY(lessonRead());
         QFile::rename(path + QStringLiteral(".away"), path);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Отсутствуют необходимые файлы"));
@@ -430,6 +441,7 @@ private slots:
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(ZELTRAVIN_SOURCE_DIR)));
         MainForm->CategoryButtons1Categories0Items0Click(nullptr);
+        QVERIFY(lessonRead());
         find(QString());
         bar()->allLessons()->setChecked(true);
         type(bar()->field(), QStringLiteral("листы"));

@@ -30,16 +30,24 @@ namespace {
 const char *const kLessonFiles[] = {"0vvedeniye.rtf", "1.rtf", "2.rtf", "3.rtf", "4.rtf",
                                     "5.rtf",          "6.rtf", "7.rtf", "8.rtf"};
 
-// Clicks like a person: press and release over the entry.
+// Waits for the lesson chosen to be read, as a person waits for «Загрузка…» to go.
+bool lessonRead()
+{
+    return QTest::qWaitFor([] { return !MainForm->lessonLoading(); }, 20000);
+}
+
+// Clicks like a person: press and release over the entry, and waits for the lesson.
 void clickEntry(int position)
 {
     QWidget *viewport = MainForm->CategoryButtons1->viewport();
     const QPoint at = MainForm->CategoryButtons1->itemRect(position).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(lessonRead());
 }
 
 QString viewText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->toPlainText();
 }
 

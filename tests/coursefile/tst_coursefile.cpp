@@ -166,52 +166,61 @@ private slots:
                  qPrintable(problems[0]));
     }
 
-    // The checker over whole folders: what it prints and whether the course can be used.
+    // The checker over whole folders: what it prints and whether the course can be used. The
+    // lines marked [!] are errors, the others remarks: the one classification start-up shares.
     void checker_data()
     {
         QTest::addColumn<Files>("files");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("usable");
+        const auto counts = [](int lessons, int questions, int errors, int remarks) {
+            return QStringLiteral("(уроков: %1, вопросов в тесте: %2, ошибок: %3, замечаний: %4)")
+                .arg(lessons)
+                .arg(questions)
+                .arg(errors)
+                .arg(remarks);
+        };
+        const QString ready = QStringLiteral("Курс готов к работе ");
+        const QString opensWithErrors =
+            QStringLiteral("В курсе есть ошибки: при запуске программа покажет их этим же списком "
+                           "и откроет то, что в курсе работает ");
+        const QString closed = QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки: при "
+                                              "запуске программа покажет этот же список ");
+        const QString notice = QStringLiteral("; урок покажет «Отсутствуют необходимые файлы» [!]");
+        const QString outside = QStringLiteral("ведёт вне папки курса: указывайте файлы, которые "
+                                               "лежат в ней самой или в её подпапках");
         const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
         QTest::newRow("good")
             << Files{{"course.toml", kTwoLessons}, {"intro.rtf", lesson}, {"2.rtf", lesson}}
-            << QStringList{"Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 0)"}
-            << true;
-        QTest::newRow("missing lesson")
+            << QStringList{ready + counts(2, 0, 0, 0)} << true;
+        QTest::newRow("missing lesson, at its file line")
             << Files{{"course.toml", kTwoLessons}, {"2.rtf", lesson}}
-            << QStringList{"files/course.toml:4: Нет файла урока «intro.rtf»: урок покажет "
-                           "«Отсутствуют необходимые файлы»",
-                           "Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 1)"}
-            << true;
+            << QStringList{"files/course.toml:6: Нет файла урока «intro.rtf»" + notice,
+                           opensWithErrors + counts(2, 0, 1, 0)}
+            << false;
         QTest::newRow("lesson is a folder")
             << Files{{"course.toml", oneLesson("part")}, {"part/a.rtf", lesson}}
-            << QStringList{"files/course.toml:2: Файл урока «part» не читается",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 1)"}
-            << true;
+            << QStringList{"files/course.toml:4: Файл урока «part» — не обычный файл (папка, канал "
+                           "или устройство): программа его не открывает" +
+                               notice,
+                           opensWithErrors + counts(1, 0, 1, 0)}
+            << false;
         QTest::newRow("link out of the folder")
             << Files{{"course.toml", oneLesson("a.rtf")},
                      {"a.rtf", "->secret.rtf"},
                      {"../secret.rtf", lesson}}
-            << QStringList{"files/course.toml:2: Файл урока «a.rtf» — ссылка на файл вне "
-                           "папки files [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+            << QStringList{"files/course.toml:4: Файл урока «a.rtf» " + outside + notice,
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         QTest::newRow("link inside the folder")
             << Files{{"course.toml", oneLesson("a.rtf")},
                      {"a.rtf", "->files/real/a.rtf"},
                      {"real/a.rtf", lesson}}
-            << QStringList{"Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 0)"}
-            << true;
+            << QStringList{ready + counts(1, 0, 0, 0)} << true;
         QTest::newRow("missing test")
             << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
             << QStringList{"files/course.toml:1: Нет файла теста «t.gift» [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         const QByteArray withTest = "test = \"t.gift\"\n" + oneLesson("a.rtf");
         QTest::newRow("test with problems")
@@ -224,38 +233,44 @@ private slots:
                            "files/t.gift:5: Нет ни одного верного ответа [!]",
                            "files/t.gift:7: Несколько верных ответов: засчитывается любой из них",
                            "files/t.gift:9: Нет закрывающей фигурной скобки «}» [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 3, ошибок: 2, замечаний: 2)"}
+                           opensWithErrors + counts(1, 2, 2, 2)}
             << false;
         QTest::newRow("test in Windows-1251")
             << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "\xc4\xe0? {T}\n"}}
             << QStringList{"files/t.gift: Файл записан не в UTF-8; прочитан как Windows-1251 "
                            "(кириллица Блокнота)",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 1, ошибок: 0, "
-                           "замечаний: 1)"}
+                           ready + counts(1, 1, 0, 1)}
             << true;
         QTest::newRow("empty test")
             << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "// пусто\n"}}
             << QStringList{"files/t.gift: В тесте нет ни одного вопроса [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         QTest::newRow("test link out of the folder")
             << Files{{"course.toml", withTest},
                      {"a.rtf", lesson},
                      {"t.gift", "->t.gift"},
                      {"../t.gift", "Да? {T}\n"}}
-            << QStringList{"files/course.toml:1: Файл теста «t.gift» — ссылка на файл вне папки "
-                           "files [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+            << QStringList{"files/course.toml:1: Файл теста «t.gift» " + outside + " [!]",
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
+        QTest::newRow("bad TOML")
+            << Files{{"course.toml", "title = \"Т\"\nauthor = \"П\n"}}
+            << QStringList{"files/course.toml:2: Ошибка записи TOML в столбце 12: строка не "
+                           "закрыта: нет закрывающей кавычки до конца строки [!]",
+                           closed + counts(0, 0, 1, 0)}
+            << false;
+        QTest::newRow("unknown key is a remark")
+            << Files{{"course.toml", "colour = 1\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
+            << QStringList{"files/course.toml:1: Неизвестный ключ «colour»: программа его не "
+                           "читает",
+                           ready + counts(1, 0, 0, 1)}
+            << true;
         QTest::newRow("no course file")
             << Files{{QStringLiteral("a.rtf"), lesson}}
             << QStringList{"files/course.toml: Нет файла описания курса: программа покажет "
                            "встроенный курс [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 0, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+                           closed + counts(0, 0, 1, 0)}
             << false;
     }
     void checker()
