@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace course;
 
@@ -37,6 +39,30 @@ QByteArray oneLesson(const QByteArray &lessonFile)
 }
 
 using fixture::CourseFolder;
+
+// A special file or a huge one in the folder, made by the test itself.
+enum class Make
+{
+    Nothing,
+    Pipe,         // a named pipe
+    LinkToZero,   // a link to /dev/zero
+    Sparse,       // a file with a hole, of the size given
+};
+
+// The checker's lines for the folder, from a thread of its own: a checker that blocks on a
+// file ends the test run with a message instead of hanging it.
+QStringList checkedWithin(int seconds)
+{
+    auto lines = std::make_shared<QStringList>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([lines, done, folder = QDir::current().filePath(QStringLiteral("files"))] {
+        *lines = checkCourse(folder).lines();
+        *done = true;
+    }).detach();
+    if (!QTest::qWaitFor([&] { return done->load(); }, seconds * 1000))
+        qFatal("the checker did not end within %d s: it blocks on a file", seconds);
+    return *lines;
+}
 } // namespace
 
 class CourseFileTest : public QObject
@@ -142,28 +168,6 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, problems);
         QCOMPARE(formatted(parseCourse(text, QStringLiteral("files")).problems), problems);
-    }
-
-    // toml++'s own account of a syntax error, placed at its line and column.
-    void badTomlNamesLineAndColumn_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("unclosed string") << QByteArray("title = \"Т\"\nauthor = \"П\n")
-                                         << "files/course.toml:2: Ошибка записи TOML в столбце ";
-        QTest::newRow("missing equals") << QByteArray("title = \"Т\"\n\n\nauthor \"П\"\n")
-                                        << "files/course.toml:4: Ошибка записи TOML в столбце 8: ";
-        QTest::newRow("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
-                                   << "files/course.toml:1: Ошибка записи TOML в столбце ";
-    }
-    void badTomlNamesLineAndColumn()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, start);
-        const QStringList problems = formatted(parseCourse(text, QStringLiteral("files")).problems);
-        QCOMPARE(problems.size(), 1);
-        QVERIFY2(problems[0].startsWith(start) && problems[0].endsWith(QStringLiteral(" [!]")),
-                 qPrintable(problems[0]));
     }
 
     // The checker over whole folders: what it prints and whether the course can be used. The
@@ -286,6 +290,177 @@ private slots:
                 printed[i] += QStringLiteral(" [!]");
         QCOMPARE(printed, lines);
         QCOMPARE(report.usable(), usable);
+    }
+
+    // Folders made to defeat the program: each gets its message, at once.
+    void hostileFolders_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QString>("special"); // the file made specially
+        QTest::addColumn<int>("make");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("expected"); // a part of the checker's first line
+        const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
+        const QByteArray withTest = "test = \"t.gift\"\n" + oneLesson("a.rtf");
+        const QString notRegular =
+            QStringLiteral("— не обычный файл (папка, канал или устройство): программа его не "
+                           "открывает");
+        const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+        row("course.toml a pipe") << Files{} << "course.toml" << int(Make::Pipe) << qint64(0)
+                                  << "files/course.toml: Файл описания курса «course.toml» " +
+                                         notRegular;
+        row("course.toml a link to a device")
+            << Files{} << "course.toml" << int(Make::LinkToZero) << qint64(0)
+            << "files/course.toml: Файл описания курса «course.toml» ведёт вне папки курса";
+        row("course.toml a link out") << Files{{"course.toml", "->other.toml"},
+                                               {"../other.toml", oneLesson("a.rtf")}}
+                                      << "" << int(Make::Nothing) << qint64(0)
+                                      << "ведёт вне папки курса";
+        row("course.toml too large")
+            << Files{} << "course.toml" << int(Make::Sparse) << qint64(3 << 20)
+            << "files/course.toml: Файл описания курса «course.toml» слишком велик: 3.0 МБ, "
+               "программа читает не больше 1.0 МБ";
+        row("dotted key of 40,000 parts")
+            << Files{{"course.toml", "a" + QByteArray(".a").repeated(40000) + " = 1\n"}} << ""
+            << int(Make::Nothing) << qint64(0)
+            << "files/course.toml:1: Ошибка записи TOML в столбце 64: Ключ из более чем 32 частей";
+        row("table header of 50,000 parts")
+            << Files{{"course.toml", "[a" + QByteArray(".a").repeated(50000) + "]\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Ключ из более чем 32 частей через точку";
+        row("arrays nested 100,000 deep")
+            << Files{{"course.toml", "a = " + QByteArray("[").repeated(100000) + "\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Вложенность скобок больше 32";
+        row("inline tables nested deep")
+            << Files{{"course.toml", "a = " + QByteArray("{b=").repeated(10000) + "\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Вложенность скобок больше 32";
+        row("200,000 lessons") << Files{{"course.toml", "title = \"Т\"\n" +
+                                                            QByteArray("[[lesson]]\ncaption = "
+                                                                       "\"У\"\nfile = \"a.rtf\"\n")
+                                                                .repeated(200000)}}
+                               << "" << int(Make::Nothing) << qint64(0) << "слишком велик";
+        row("1,500 lessons")
+            << Files{{"course.toml",
+                      "title = \"Т\"\n" +
+                          QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n").repeated(1500)},
+                     {"a.rtf", lesson}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/course.toml:2: В курсе 1500 уроков: программа показывает не больше 1000, "
+               "остальные 500 пропущены";
+        row("lesson a pipe") << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf"
+                             << int(Make::Pipe) << qint64(0)
+                             << "files/course.toml:4: Файл урока «a.rtf» " + notRegular;
+        row("lesson a link to a device")
+            << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf" << int(Make::LinkToZero)
+            << qint64(0) << "files/course.toml:4: Файл урока «a.rtf» ведёт вне папки курса";
+        row("lesson of 1 GiB, sparse")
+            << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf" << int(Make::Sparse)
+            << (qint64(1) << 30)
+            << "files/course.toml:4: Файл урока «a.rtf» слишком велик: 1024 МБ, программа читает "
+               "не больше 64 МБ";
+        row("test a pipe") << Files{{"course.toml", withTest}, {"a.rtf", lesson}} << "t.gift"
+                           << int(Make::Pipe) << qint64(0)
+                           << "files/course.toml:1: Файл теста «t.gift» " + notRegular;
+        row("test too large") << Files{{"course.toml", withTest}, {"a.rtf", lesson}} << "t.gift"
+                              << int(Make::Sparse) << (qint64(17) << 20)
+                              << "Файл теста «t.gift» слишком велик: 17 МБ, программа читает не "
+                                 "больше 16 МБ";
+        row("300,000 questions")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", QByteArray("Да? {T}\n\n").repeated(300000)}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/t.gift: В тесте больше 5000 вопросов: программа задаёт первые 5000, "
+               "остальные 295000 пропущены";
+        row("control character in a file name")
+            << Files{{"course.toml", oneLesson("a\\u0001b.rtf")}} << "" << int(Make::Nothing)
+            << qint64(0) << "files/course.toml:4: В значении «file» управляющий символ: «a\\u0001b.rtf»";
+    }
+    void hostileFolders()
+    {
+        QFETCH(Files, files);
+        QFETCH(QString, special);
+        QFETCH(int, make);
+        QFETCH(qint64, size);
+        QFETCH(QString, expected);
+        CourseFolder folder(files);
+        const QByteArray path = QFile::encodeName(QStringLiteral("files/") + special);
+        switch (Make(make)) {
+        case Make::Nothing:
+            break;
+        case Make::Pipe:
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            break;
+        case Make::LinkToZero:
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QString::fromUtf8(path)));
+            break;
+        case Make::Sparse: {
+            QFile file(QString::fromUtf8(path));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\\rtf1 ") > 0);
+            QVERIFY(file.resize(size));
+            break;
+        }
+        }
+        const QStringList lines = checkedWithin(60);
+        QVERIFY2(lines.size() >= 2 && lines[0].contains(expected), qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Курс нельзя открыть")) ||
+                     lines.last().startsWith(QStringLiteral("В курсе есть ошибки")),
+                 qPrintable(lines.last()));
+        for (const QString &line : lines)
+            QVERIFY2(std::none_of(line.begin(), line.end(),
+                                  [](QChar c) { return c.unicode() < 0x20; }),
+                     qPrintable(line));
+    }
+
+    // Every class of TOML error the library reports, told in Russian at its line and column.
+    void tomlErrorsInRussian_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+        row("unclosed string") << QByteArray("title = \"Т\nb = 1\n")
+                               << ":1: Ошибка записи TOML в столбце 11: строка не закрыта: нет "
+                                  "закрывающей кавычки до конца строки";
+        row("unclosed string at the end") << QByteArray("title = \"\"\"Т\n")
+                                          << ":1: Ошибка записи TOML в столбце 14: строка не "
+                                             "закрыта: нет закрывающих кавычек до конца файла";
+        row("control character in a string")
+            << QByteArray("a = \"x\x01\"\n")
+            << ":1: Ошибка записи TOML в столбце 7: управляющий символ в строке: запишите его как "
+               "\\uXXXX";
+        row("missing equals") << QByteArray("author \"П\"\n")
+                              << ":1: Ошибка записи TOML в столбце 8: пропущен знак «=» между "
+                                 "ключом и значением";
+        row("duplicate key") << QByteArray("a = 1\na = 2\n")
+                             << ":2: Ошибка записи TOML в столбце 5: ключ или раздел уже задан "
+                                "выше: каждый задаётся один раз";
+        row("bad value") << QByteArray("a = tru\n")
+                         << ":1: Ошибка записи TOML в столбце 8: неверное значение: строки пишут "
+                            "в кавычках, числа цифрами, «да» и «нет» словами true и false";
+        row("no value") << QByteArray("a = @\n")
+                        << ":1: Ошибка записи TOML в столбце 5: неверное значение";
+        row("unexpected character") << QByteArray("= 1\n")
+                                    << ":1: Ошибка записи TOML в столбце 1: неожиданный символ";
+        row("unclosed header") << QByteArray("[a\n")
+                               << ":1: Ошибка записи TOML в столбце 3: заголовок раздела";
+        row("unclosed array") << QByteArray("a = [1, 2\n")
+                              << ":1: Ошибка записи TOML в столбце 11: список в квадратных скобках";
+        row("two values") << QByteArray("a = 1 2\n")
+                          << ":1: Ошибка записи TOML в столбце 7: после значения лишний текст";
+        row("unknown escape") << QByteArray("a = \"\\q\"\n")
+                              << ":1: Ошибка записи TOML в столбце 7: неизвестная последовательность";
+        row("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
+                         << ":1: Ошибка записи TOML в столбце 9: файл записан не в UTF-8";
+    }
+    void tomlErrorsInRussian()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        const QStringList problems = formatted(parseCourse(text, QStringLiteral("files")).problems);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].startsWith(QStringLiteral("files/course.toml") + message) &&
+                     problems[0].endsWith(QStringLiteral(" [!]")),
+                 qPrintable(problems[0]));
+        QVERIFY2(!problems[0].contains(QStringLiteral("Error")), qPrintable(problems[0]));
     }
 
     void staysInsideFollowsLinks()
