@@ -40,7 +40,7 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
     if (read.leftOut > 0)
         report.problems.push_back(
             {course.testPath, 0,
-             QStringLiteral("В тесте больше %1 вопросов: программа задаёт первые %1, остальные "
+             QStringLiteral("В тесте больше %1 вопросов: программа читает первые %1, остальные "
                             "%2 пропущены")
                  .arg(limits::kQuestions)
                  .arg(read.leftOut),
@@ -48,6 +48,39 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
     report.questions =
         int(std::count_if(read.test->questions.begin(), read.test->questions.end(),
                           [](const Question &q) { return q.kind != Kind::Skipped; }));
+}
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+
+// Where the questions past the limit start, and how many there are. A question is a run of
+// lines between blank ones, as the GIFT reader takes it, so the reader never holds more than
+// the limit in memory; a run of comments alone is no question.
+std::pair<qsizetype, int> cutAfterQuestions(QByteArrayView bytes, int limit)
+{
+    qsizetype cut = bytes.size();
+    int questions = 0;
+    bool inQuestion = false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype first = start;
+        while (first < end && isSpace(bytes[first]))
+            ++first;
+        const QByteArrayView line = bytes.sliced(first, end - first);
+        if (line.isEmpty()) {
+            inQuestion = false;
+        } else if (!inQuestion && !line.startsWith("//") && !line.startsWith("$CATEGORY:")) {
+            inQuestion = true;
+            if (questions++ == limit)
+                cut = start;
+        }
+        // CR LF, LF and a lone CR each end one line.
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    }
+    return {cut, std::max(0, questions - limit)};
 }
 } // namespace
 
@@ -58,7 +91,9 @@ TestRead readTest(const QString &folder, const QString &path)
     result.look = read.look;
     if (read.look.refusal != Refusal::None)
         return result;
-    GiftFile test = readGift(read.bytes);
+    const auto [cut, leftOut] = cutAfterQuestions(read.bytes, limits::kQuestions);
+    result.leftOut = leftOut;
+    GiftFile test = readGift(QByteArrayView(read.bytes).first(cut));
     read.bytes.clear();
     // A question the reader found broken is left out, as Moodle refuses to import it.
     const auto broken = [&test](const Question &q) {
@@ -67,18 +102,8 @@ TestRead readTest(const QString &folder, const QString &path)
                    return p.blocking && p.line == q.line;
                });
     };
-    std::vector<Question> kept;
-    int asked = 0;
-    for (Question &q : test.questions) {
-        if (broken(q))
-            continue;
-        if (q.kind != Kind::Skipped && asked++ >= limits::kQuestions) {
-            ++result.leftOut;
-            continue;
-        }
-        kept.push_back(std::move(q));
-    }
-    test.questions = std::move(kept);
+    test.questions.erase(std::remove_if(test.questions.begin(), test.questions.end(), broken),
+                         test.questions.end());
     result.test = std::move(test);
     return result;
 }

@@ -20,6 +20,11 @@ namespace rtf {
 
 class DocumentPictures;
 
+// Qt's layout of a document grows faster than its paragraphs: past this many, the rest of a
+// lesson is left out, and a last paragraph says how much (leftOutNote).
+constexpr int kMaxParagraphs = 100000;
+QString leftOutNote(qint64 paragraphs);
+
 // Builds the document from what the parser reads: runs of text, paragraphs, tables (nested
 // as deep as the text asks) and pictures, named "rtfimg:N" among the document's pictures.
 class DocumentBuilder : public Output
@@ -90,6 +95,11 @@ private:
     int m_lastStyle = 0;
     bool m_lastContextual = false;
     std::array<Border, 4> m_lastBorders;
+
+    // Whether the document holds kMaxParagraphs; from then on paragraphs are only counted.
+    bool full();
+    bool m_full = false;
+    qint64 m_leftOut = 0;
 
     std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;

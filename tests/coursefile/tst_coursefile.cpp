@@ -369,8 +369,16 @@ private slots:
                      {"a.rtf", lesson},
                      {"t.gift", QByteArray("Да? {T}\n\n").repeated(300000)}}
             << "" << int(Make::Nothing) << qint64(0)
-            << "files/t.gift: В тесте больше 5000 вопросов: программа задаёт первые 5000, "
+            << "files/t.gift: В тесте больше 5000 вопросов: программа читает первые 5000, "
                "остальные 295000 пропущены";
+        row("6,000 questions written with CR LF and comments")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", QByteArray("// о чём\r\nДа? {T}\r\n\r\n// одни заметки\r\n\r\n")
+                                    .repeated(6000)}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/t.gift: В тесте больше 5000 вопросов: программа читает первые 5000, "
+               "остальные 1000 пропущены";
         row("control character in a file name")
             << Files{{"course.toml", oneLesson("a\\u0001b.rtf")}} << "" << int(Make::Nothing)
             << qint64(0) << "files/course.toml:4: В значении «file» управляющий символ: «a\\u0001b.rtf»";
