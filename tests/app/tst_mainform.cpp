@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -280,6 +281,36 @@ private slots:
         QFile::rename(path + QStringLiteral(".away"), path);
         QCOMPARE(viewText(), QString());
         QCOMPARE(m_boxes.size(), 1);
+    }
+
+    // The view says it is reading at once; a lesson chosen meanwhile is the one shown.
+    void aNewerChoiceWinsOverAnOlderOne()
+    {
+        QWidget *viewport = MainForm->CategoryButtons1->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(3).center());
+        QCOMPARE(MainForm->JvRichEdit1->toPlainText(), QStringLiteral("Загрузка…"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(4).center());
+        QCOMPARE(viewText(), QStringLiteral("Урок 4.rtf"));
+        // The older reading, done or not, never replaces it.
+        QTest::qWait(50);
+        QCOMPARE(viewText(), QStringLiteral("Урок 4.rtf"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A named pipe in place of a lesson is never opened: the notice, at once.
+    void aPipeInPlaceOfTheFileIsMissing()
+    {
+        const QString path = m_course.filePath(QStringLiteral("files/7.rtf"));
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        clickEntry(7);
+        QFile::remove(path);
+        QFile::rename(path + QStringLiteral(".away"), path);
+        QCOMPARE(viewText(), QString());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Отсутствуют необходимые файлы"));
     }
 
     void sameEntryTwiceReloads()
