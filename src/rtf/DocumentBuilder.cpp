@@ -2,6 +2,7 @@
 
 #include "rtf/DocumentPictures.h"
 
+#include <QLocale>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
@@ -10,10 +11,10 @@ namespace rtf {
 
 QString leftOutNote(qint64 paragraphs)
 {
+    const QLocale russian(QLocale::Russian);
     return QStringLiteral("[Урок показан не целиком: в нём больше %1 абзацев, ещё %2 не "
                           "показаны]")
-        .arg(kMaxParagraphs)
-        .arg(paragraphs);
+        .arg(russian.toString(kMaxParagraphs), russian.toString(paragraphs));
 }
 
 bool DocumentBuilder::full()
