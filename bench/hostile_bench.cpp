@@ -45,6 +45,13 @@ QByteArray oneLesson(const QByteArray &extra = {})
     return "title = \"Т\"\n" + extra + "[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n";
 }
 
+// A course of one lesson with the bytes.
+void withLesson(const QString &files, const QByteArray &lesson)
+{
+    write(files + "/course.toml", oneLesson());
+    write(files + "/a.rtf", lesson);
+}
+
 QByteArray addresses(int count)
 {
     return "{\\rtf1 " + QByteArray("http://example.com/a ").repeated(count) + "}";
@@ -58,9 +65,13 @@ struct Kind
 
 const Kind kKinds[] = {
     {"key of 40,000 parts",
-     [](const QString &f) { write(f + "/course.toml", "a" + QByteArray(".a").repeated(40000) + "=1\n"); }},
+     [](const QString &f) {
+         write(f + "/course.toml", "a" + QByteArray(".a").repeated(40000) + "=1\n");
+     }},
     {"header of 50,000 parts",
-     [](const QString &f) { write(f + "/course.toml", "[a" + QByteArray(".a").repeated(50000) + "]\n"); }},
+     [](const QString &f) {
+         write(f + "/course.toml", "[a" + QByteArray(".a").repeated(50000) + "]\n");
+     }},
     {"course.toml a pipe",
      [](const QString &f) { ::mkfifo(QFile::encodeName(f + "/course.toml").constData(), 0600); }},
     {"course.toml to /dev/zero",
@@ -77,34 +88,17 @@ const Kind kKinds[] = {
      }},
     {"lesson of 60 MB of paragraphs",
      [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", "{\\rtf1 " + QByteArray("\\par ").repeated(12000000) + "}");
+         withLesson(f, "{\\rtf1 " + QByteArray("\\par ").repeated(12000000) + "}");
      }},
     {"2,000,000 empty paragraphs",
      [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", "{\\rtf1 " + QByteArray("\\par").repeated(2000000) + "}");
+         withLesson(f, "{\\rtf1 " + QByteArray("\\par").repeated(2000000) + "}");
      }},
     {"60 MB of plain lines",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", QByteArray("\n").repeated(60000000));
-     }},
-    {"12,000 addresses in a paragraph",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", addresses(12000));
-     }},
-    {"24,000 addresses in a paragraph",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", addresses(24000));
-     }},
-    {"60,000 addresses in a paragraph",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson());
-         write(f + "/a.rtf", addresses(60000));
-     }},
+     [](const QString &f) { withLesson(f, QByteArray("\n").repeated(60000000)); }},
+    {"12,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(12000)); }},
+    {"24,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(24000)); }},
+    {"60,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(60000)); }},
     {"300,000 questions",
      [](const QString &f) {
          write(f + "/course.toml", oneLesson("test = \"t.gift\"\n"));
@@ -145,9 +139,8 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_since.restart()); });
     }
     void start()
     {
@@ -217,8 +210,8 @@ void measure(const Kind &kind)
             lessonAway = watch.stop();
         }
         const int last = main.CategoryButtons1->count() - 1;
-        if (last >= 0 && main.CategoryButtons1->item(last).caption ==
-                             QStringLiteral("Проверочный тест")) {
+        if (last >= 0 &&
+            main.CategoryButtons1->item(last).caption == QStringLiteral("Проверочный тест")) {
             // The test is read while the question box is up, which no learner answers
             // within a tenth of a second.
             test.Preload();
@@ -235,9 +228,8 @@ void measure(const Kind &kind)
         }
         std::printf("%-34s start-up %6lld ms | lesson: away %6lld ms, shown after %6lld ms | "
                     "test: away %6lld ms\n",
-                    kind.name, static_cast<long long>(startup),
-                    static_cast<long long>(lessonAway), static_cast<long long>(lessonShown),
-                    static_cast<long long>(testAway));
+                    kind.name, static_cast<long long>(startup), static_cast<long long>(lessonAway),
+                    static_cast<long long>(lessonShown), static_cast<long long>(testAway));
         std::fflush(stdout);
         MainForm = nullptr, TestForm = nullptr, AboutForm = nullptr;
     }

@@ -78,7 +78,8 @@ std::pair<qsizetype, int> cutAfterQuestions(QByteArrayView bytes, int limit)
                 cut = start;
         }
         // CR LF, LF and a lone CR each end one line.
-        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        start =
+            end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
     }
     return {cut, std::max(0, questions - limit)};
 }
@@ -98,9 +99,8 @@ TestRead readTest(const QString &folder, const QString &path)
     // A question the reader found broken is left out, as Moodle refuses to import it.
     const auto broken = [&test](const Question &q) {
         return q.kind != Kind::Skipped &&
-               std::any_of(test.problems.begin(), test.problems.end(), [&q](const Problem &p) {
-                   return p.blocking && p.line == q.line;
-               });
+               std::any_of(test.problems.begin(), test.problems.end(),
+                           [&q](const Problem &p) { return p.blocking && p.line == q.line; });
     };
     test.questions.erase(std::remove_if(test.questions.begin(), test.questions.end(), broken),
                          test.questions.end());
@@ -123,7 +123,7 @@ bool CourseReport::opens() const
 {
     return parsed && !course.title.isEmpty() &&
            std::any_of(course.lessons.begin(), course.lessons.end(),
-                                 [](const Lesson &lesson) { return !lesson.path.isEmpty(); });
+                       [](const Lesson &lesson) { return !lesson.path.isEmpty(); });
 }
 
 QStringList CourseReport::problemLines() const

@@ -56,8 +56,9 @@ public:
             text.remove_prefix(3);
         if (qint64(bytes.size()) > limits::kCourseFileBytes) {
             FileLook look{Refusal::TooLarge, bytes.size(), {}};
-            problem(0, refusalText(look, courseFileWhat(), courseFileName(),
-                                        limits::kCourseFileBytes), true);
+            problem(0,
+                    refusalText(look, courseFileWhat(), courseFileName(), limits::kCourseFileBytes),
+                    true);
             return std::move(m_load);
         }
         // The library follows nested keys and values by recursion: what is too deep for it
@@ -76,9 +77,10 @@ public:
             readRoot(root);
         } catch (const toml::parse_error &error) {
             const int line = lineOf(error.source());
-            problem(line, russianTomlError(error.description(), text, line,
-                                           int(error.source().begin.column)),
-                    true);
+            problem(
+                line,
+                russianTomlError(error.description(), text, line, int(error.source().begin.column)),
+                true);
         }
         return std::move(m_load);
     }
@@ -245,8 +247,9 @@ CourseLoad loadCourse(const QString &folder)
     if (read.look.refusal != Refusal::None) {
         CourseLoad load;
         load.problems.push_back(
-            {path, 0, refusalText(read.look, courseFileWhat(), courseFileName(),
-                                 limits::kCourseFileBytes), true});
+            {path, 0,
+             refusalText(read.look, courseFileWhat(), courseFileName(), limits::kCourseFileBytes),
+             true});
         return load;
     }
     return parseCourse(read.bytes, folder);

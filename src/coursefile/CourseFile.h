@@ -21,8 +21,8 @@ QString formatProblem(const FileProblem &problem);
 struct Lesson
 {
     QString caption;
-    QString file; // as the course file names it, inside the lessons' folder
-    QString path; // the folder and the file: what the lesson view loads
+    QString file;     // as the course file names it, inside the lessons' folder
+    QString path;     // the folder and the file: what the lesson view loads
     int line = 0;     // of its [[lesson]] header
     int fileLine = 0; // of its "file =" key, where a problem with the file is told
 };

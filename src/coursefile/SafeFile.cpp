@@ -64,7 +64,9 @@ FileLook lookAtFile(const QString &root, const QString &path, qint64 maxSize)
         look.refusal = Refusal::ControlCharacter;
         return look;
     }
-    struct stat own {};
+    struct stat own
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &own) != 0) {
         look.refusal = errno == ENOENT || errno == ENOTDIR ? Refusal::Missing : Refusal::Unreadable;
         return look;
@@ -79,7 +81,9 @@ FileLook lookAtFile(const QString &root, const QString &path, qint64 maxSize)
         look.refusal = Refusal::Outside;
         return look;
     }
-    struct stat target {};
+    struct stat target
+    {
+    };
     if (::stat(QFile::encodeName(resolved).constData(), &target) != 0) {
         look.refusal = Refusal::Unreadable;
         return look;
@@ -100,7 +104,9 @@ FileRead readInside(const QString &root, const QString &path, qint64 maxSize)
         read.look.refusal = Refusal::Unreadable;
         return read;
     }
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (::fstat(fd, &opened) != 0) {
         read.look.refusal = Refusal::Unreadable;
     } else {
@@ -131,8 +137,7 @@ FileRead readInside(const QString &root, const QString &path, qint64 maxSize)
     return read;
 }
 
-QString refusalText(const FileLook &look, const QString &what, const QString &name,
-                    qint64 maxSize)
+QString refusalText(const FileLook &look, const QString &what, const QString &name, qint64 maxSize)
 {
     // "Файл урока «a.rtf»": the sentences below start with it.
     const QString file = QStringLiteral("Файл %1 «%2»").arg(what, printable(name));

@@ -41,8 +41,7 @@ FileRead readInside(const QString &root, const QString &path, qint64 maxSize);
 
 // Why the file is refused, in Russian, naming it by what it is ("урока") and its name:
 // "Файл урока «a.rtf» — не обычный файл …".
-QString refusalText(const FileLook &look, const QString &what, const QString &name,
-                    qint64 maxSize);
+QString refusalText(const FileLook &look, const QString &what, const QString &name, qint64 maxSize);
 
 // The name with each control character written as \uXXXX, so that it stays on one line.
 QString printable(const QString &name);

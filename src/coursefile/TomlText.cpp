@@ -10,8 +10,8 @@ namespace course {
 namespace {
 bool isBareKeyChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
 }
 
 // Walks the text a character at a time, keeping its line and column.
@@ -156,8 +156,7 @@ std::optional<TextPlace> tomlShapeProblem(std::string_view text)
     return Scanner(text).run();
 }
 
-QString russianTomlError(std::string_view description, std::string_view text, int line,
-                         int column)
+QString russianTomlError(std::string_view description, std::string_view text, int line, int column)
 {
     const bool inString = description.find("string") != std::string_view::npos;
     QString message;

@@ -22,7 +22,6 @@ std::optional<TextPlace> tomlShapeProblem(std::string_view text);
 
 // The library's description of a syntax error as a teacher should read it; the text and the
 // error's place tell an unclosed string from a stray control character.
-QString russianTomlError(std::string_view description, std::string_view text, int line,
-                         int column);
+QString russianTomlError(std::string_view description, std::string_view text, int line, int column);
 
 } // namespace course

@@ -77,9 +77,8 @@ void TRichEdit::Clear()
 void TRichEdit::LoadFromFile(const QString &path)
 {
     std::unique_ptr<QTextDocument> doc;
-    rtf::readFile(path, [&](QByteArrayView bytes) {
-        doc = buildLesson(bytes, lessonStyle(), thread());
-    });
+    rtf::readFile(path,
+                  [&](QByteArrayView bytes) { doc = buildLesson(bytes, lessonStyle(), thread()); });
     showLesson(std::move(doc));
 }
 

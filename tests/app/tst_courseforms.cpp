@@ -449,14 +449,14 @@ private slots:
         QTest::addColumn<QString>("shown");  // empty: the notice
         QTest::addColumn<QString>("notice"); // the notice's reason
         const QByteArray lesson = fixture::rtf(QStringLiteral("Текст введения"));
-        QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения" << "";
+        QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения"
+                                 << "";
         QTest::newRow("missing") << Files{{"intro.rtf", {}}} << ""
                                  << "Нет файла урока «intro.rtf»";
         QTest::newRow("link inside")
             << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}} << "Текст введения"
             << "";
-        QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}}
-                                  << ""
+        QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}} << ""
                                   << "Файл урока «intro.rtf» ведёт вне папки курса: указывайте "
                                      "файлы, которые лежат в ней самой или в её подпапках";
     }
@@ -540,7 +540,8 @@ private slots:
         QVERIFY2(boxes.asked[0].text.contains(problem + QStringLiteral("\n\nКурс не открыт.")),
                  qPrintable(boxes.asked[0].text));
         QCOMPARE(windows.main.CategoryButtons1->count(), 0);
-        QCOMPARE(windows.main.CategoryButtons1->categoryCaption(), QStringLiteral("Курс не открыт"));
+        QCOMPARE(windows.main.CategoryButtons1->categoryCaption(),
+                 QStringLiteral("Курс не открыт"));
         QVERIFY(windows.main.JvRichEdit1->toPlainText().contains(problem));
     }
 

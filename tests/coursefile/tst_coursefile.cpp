@@ -44,9 +44,9 @@ using fixture::CourseFolder;
 enum class Make
 {
     Nothing,
-    Pipe,         // a named pipe
-    LinkToZero,   // a link to /dev/zero
-    Sparse,       // a file with a hole, of the size given
+    Pipe,       // a named pipe
+    LinkToZero, // a link to /dev/zero
+    Sparse,     // a file with a hole, of the size given
 };
 
 // The checker's lines for the folder, from a thread of its own: a checker that blocks on a
@@ -194,9 +194,10 @@ private slots:
         const QString outside = QStringLiteral("ведёт вне папки курса: указывайте файлы, которые "
                                                "лежат в ней самой или в её подпапках");
         const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
-        QTest::newRow("good")
-            << Files{{"course.toml", kTwoLessons}, {"intro.rtf", lesson}, {"2.rtf", lesson}}
-            << QStringList{ready + counts(2, 0, 0, 0)} << true;
+        QTest::newRow("good") << Files{{"course.toml", kTwoLessons},
+                                       {"intro.rtf", lesson},
+                                       {"2.rtf", lesson}}
+                              << QStringList{ready + counts(2, 0, 0, 0)} << true;
         QTest::newRow("missing lesson, at its file line")
             << Files{{"course.toml", kTwoLessons}, {"2.rtf", lesson}}
             << QStringList{"files/course.toml:6: Нет файла урока «intro.rtf»" + notice,
@@ -216,11 +217,10 @@ private slots:
             << QStringList{"files/course.toml:4: Файл урока «a.rtf» " + outside + notice,
                            opensWithErrors + counts(1, 0, 1, 0)}
             << false;
-        QTest::newRow("link inside the folder")
-            << Files{{"course.toml", oneLesson("a.rtf")},
-                     {"a.rtf", "->files/real/a.rtf"},
-                     {"real/a.rtf", lesson}}
-            << QStringList{ready + counts(1, 0, 0, 0)} << true;
+        QTest::newRow("link inside the folder") << Files{{"course.toml", oneLesson("a.rtf")},
+                                                         {"a.rtf", "->files/real/a.rtf"},
+                                                         {"real/a.rtf", lesson}}
+                                                << QStringList{ready + counts(1, 0, 0, 0)} << true;
         QTest::newRow("missing test")
             << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
             << QStringList{"files/course.toml:1: Нет файла теста «t.gift» [!]",
@@ -312,10 +312,9 @@ private slots:
         row("course.toml a link to a device")
             << Files{} << "course.toml" << int(Make::LinkToZero) << qint64(0)
             << "files/course.toml: Файл описания курса «course.toml» ведёт вне папки курса";
-        row("course.toml a link out") << Files{{"course.toml", "->other.toml"},
-                                               {"../other.toml", oneLesson("a.rtf")}}
-                                      << "" << int(Make::Nothing) << qint64(0)
-                                      << "ведёт вне папки курса";
+        row("course.toml a link out")
+            << Files{{"course.toml", "->other.toml"}, {"../other.toml", oneLesson("a.rtf")}} << ""
+            << int(Make::Nothing) << qint64(0) << "ведёт вне папки курса";
         row("course.toml too large")
             << Files{} << "course.toml" << int(Make::Sparse) << qint64(3 << 20)
             << "files/course.toml: Файл описания курса «course.toml» слишком велик: 3.0 МБ, "
@@ -333,15 +332,16 @@ private slots:
         row("inline tables nested deep")
             << Files{{"course.toml", "a = " + QByteArray("{b=").repeated(10000) + "\n"}} << ""
             << int(Make::Nothing) << qint64(0) << "Вложенность скобок больше 32";
-        row("200,000 lessons") << Files{{"course.toml", "title = \"Т\"\n" +
-                                                            QByteArray("[[lesson]]\ncaption = "
-                                                                       "\"У\"\nfile = \"a.rtf\"\n")
-                                                                .repeated(200000)}}
+        row("200,000 lessons") << Files{{"course.toml",
+                                         "title = \"Т\"\n" + QByteArray("[[lesson]]\ncaption = "
+                                                                        "\"У\"\nfile = \"a.rtf\"\n")
+                                                                 .repeated(200000)}}
                                << "" << int(Make::Nothing) << qint64(0) << "слишком велик";
         row("1,500 lessons")
             << Files{{"course.toml",
                       "title = \"Т\"\n" +
-                          QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n").repeated(1500)},
+                          QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
+                              .repeated(1500)},
                      {"a.rtf", lesson}}
             << "" << int(Make::Nothing) << qint64(0)
             << "files/course.toml:2: В курсе 1500 уроков: программа показывает не больше 1000, "
@@ -381,7 +381,8 @@ private slots:
                "остальные 1000 пропущены";
         row("control character in a file name")
             << Files{{"course.toml", oneLesson("a\\u0001b.rtf")}} << "" << int(Make::Nothing)
-            << qint64(0) << "files/course.toml:4: В значении «file» управляющий символ: «a\\u0001b.rtf»";
+            << qint64(0)
+            << "files/course.toml:4: В значении «file» управляющий символ: «a\\u0001b.rtf»";
     }
     void hostileFolders()
     {
@@ -414,9 +415,9 @@ private slots:
                      lines.last().startsWith(QStringLiteral("В курсе есть ошибки")),
                  qPrintable(lines.last()));
         for (const QString &line : lines)
-            QVERIFY2(std::none_of(line.begin(), line.end(),
-                                  [](QChar c) { return c.unicode() < 0x20; }),
-                     qPrintable(line));
+            QVERIFY2(
+                std::none_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20; }),
+                qPrintable(line));
     }
 
     // Every class of TOML error the library reports, told in Russian at its line and column.
@@ -446,16 +447,17 @@ private slots:
                             "в кавычках, числа цифрами, «да» и «нет» словами true и false";
         row("no value") << QByteArray("a = @\n")
                         << ":1: Ошибка записи TOML в столбце 5: неверное значение";
-        row("unexpected character") << QByteArray("= 1\n")
-                                    << ":1: Ошибка записи TOML в столбце 1: неожиданный символ";
+        row("unexpected character")
+            << QByteArray("= 1\n") << ":1: Ошибка записи TOML в столбце 1: неожиданный символ";
         row("unclosed header") << QByteArray("[a\n")
                                << ":1: Ошибка записи TOML в столбце 3: заголовок раздела";
         row("unclosed array") << QByteArray("a = [1, 2\n")
                               << ":1: Ошибка записи TOML в столбце 11: список в квадратных скобках";
         row("two values") << QByteArray("a = 1 2\n")
                           << ":1: Ошибка записи TOML в столбце 7: после значения лишний текст";
-        row("unknown escape") << QByteArray("a = \"\\q\"\n")
-                              << ":1: Ошибка записи TOML в столбце 7: неизвестная последовательность";
+        row("unknown escape")
+            << QByteArray("a = \"\\q\"\n")
+            << ":1: Ошибка записи TOML в столбце 7: неизвестная последовательность";
         row("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
                          << ":1: Ошибка записи TOML в столбце 9: файл записан не в UTF-8";
     }

@@ -1531,11 +1531,13 @@ void TestRtfReader::paragraphsPastTheCapAreLeftOut_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("leftOut"); // -1: some, however the table's rows fall
-    QTest::newRow("RTF") << "{\\rtf1 " + QByteArray("x\\par ").repeated(rtf::kMaxParagraphs + 9) + "}"
+    QTest::newRow("RTF") << "{\\rtf1 " + QByteArray("x\\par ").repeated(rtf::kMaxParagraphs + 9) +
+                                "}"
                          << qint64(10);
     QTest::newRow("RTF table cells")
         << "{\\rtf1 \\trowd\\cellx100\\cellx200 " +
-               QByteArray("\\intbl a\\cell b\\cell\\row ").repeated(rtf::kMaxParagraphs / 2 + 5) + "}"
+               QByteArray("\\intbl a\\cell b\\cell\\row ").repeated(rtf::kMaxParagraphs / 2 + 5) +
+               "}"
         << qint64(-1);
     QTest::newRow("plain text") << QByteArray("x\n").repeated(rtf::kMaxParagraphs + 9)
                                 << qint64(10);
@@ -1546,7 +1548,8 @@ void TestRtfReader::paragraphsPastTheCapAreLeftOut()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, leftOut);
     const auto doc = load(bytes);
-    QVERIFY2(doc->blockCount() <= rtf::kMaxParagraphs + 2, qPrintable(QString::number(doc->blockCount())));
+    QVERIFY2(doc->blockCount() <= rtf::kMaxParagraphs + 2,
+             qPrintable(QString::number(doc->blockCount())));
     const QString note = doc->lastBlock().text();
     if (leftOut >= 0)
         QCOMPARE(note, rtf::leftOutNote(leftOut));
