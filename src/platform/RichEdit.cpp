@@ -111,6 +111,10 @@ std::unique_ptr<QTextDocument> TRichEdit::buildLesson(QByteArrayView bytes,
 
 void TRichEdit::showLesson(std::unique_ptr<QTextDocument> doc)
 {
+    // The text size may have changed while the lesson was being read.
+    doc->setDefaultFont(font());
+    if (textZoom(*doc) != zoomFactor(m_zoomSteps))
+        setTextZoom(*doc, zoomFactor(m_zoomSteps));
     doc->setTextWidth(viewport()->width());
     lesson::fitTables(*doc);
     LessonPictures::install(*doc);

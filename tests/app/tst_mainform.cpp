@@ -10,6 +10,7 @@
 #include "platform/MainMenu.h"
 #include "platform/MessageBox.h"
 #include "platform/RichEdit.h"
+#include "platform/TextZoom.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -297,6 +298,22 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(viewText(), QStringLiteral("Урок 4.rtf"));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The text size set while a lesson is read is the size it is shown at.
+    void zoomWhileReadingHolds()
+    {
+        TRichEdit *view = MainForm->JvRichEdit1;
+        view->ZoomReset();
+        QTest::mouseClick(MainForm->CategoryButtons1->viewport(), Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(3).center());
+        view->ZoomIn();
+        view->ZoomIn();
+        QVERIFY(lessonRead());
+        QCOMPARE(textZoom(*view->document()), 1.2);
+        QCOMPARE(view->document()->defaultFont(), view->font());
+        view->ZoomReset();
+        QCOMPARE(textZoom(*view->document()), 1.0);
     }
 
     // A named pipe in place of a lesson is never opened: the notice, at once.
