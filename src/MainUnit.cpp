@@ -379,7 +379,9 @@ void TMainForm::OpenLesson(const QString &path)
         // on the thread it belongs to.
         auto doc = std::make_shared<std::unique_ptr<QTextDocument, LaterDeleter>>();
         if (read.look.refusal == course::Refusal::None && *latest == ticket)
-            doc->reset(TRichEdit::buildLesson(read.bytes, style, owner).release());
+            doc->reset(TRichEdit::buildLesson(read.bytes, style, owner, [&] {
+                           return *latest != ticket;
+                       }).release());
         read.bytes.clear();
         const QString reason = course::refusalText(read.look, QStringLiteral("урока"), name,
                                                    course::limits::kLessonBytes);

@@ -88,7 +88,8 @@ TRichEdit::LessonStyle TRichEdit::lessonStyle() const
 }
 
 std::unique_ptr<QTextDocument> TRichEdit::buildLesson(QByteArrayView bytes,
-                                                      const LessonStyle &style, QThread *owner)
+                                                      const LessonStyle &style, QThread *owner,
+                                                      const std::function<bool()> &stopped)
 {
     // The lesson is built in a document no view shows yet, so nothing is laid out before
     // its tables are fitted and the view lays out only what it draws.
@@ -96,7 +97,7 @@ std::unique_ptr<QTextDocument> TRichEdit::buildLesson(QByteArrayView bytes,
     doc->setDefaultFont(style.font);
     doc->setDefaultTextOption(style.option);
     doc->setUndoRedoEnabled(false);
-    rtf::read(*doc, bytes);
+    rtf::read(*doc, bytes, stopped);
     if (style.zoomSteps != 0)
         setTextZoom(*doc, zoomFactor(style.zoomSteps));
 

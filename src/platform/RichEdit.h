@@ -36,9 +36,11 @@ public:
     LessonStyle lessonStyle() const;
     // Builds a lesson's document from the file's bytes on any thread, leaving it to belong to
     // the thread `owner`: the view shows it there with showLesson. Reading, parsing and the
-    // link pass are done here, so that the window's thread only lays the lesson out.
+    // link pass are done here, so that the window's thread only lays the lesson out. Once
+    // `stopped` says yes, the build ends early with a document nobody should show.
     static std::unique_ptr<QTextDocument> buildLesson(QByteArrayView bytes,
-                                                      const LessonStyle &style, QThread *owner);
+                                                      const LessonStyle &style, QThread *owner,
+                                                      const std::function<bool()> &stopped = {});
     void showLesson(std::unique_ptr<QTextDocument> doc);
     // Says «Загрузка…» while a lesson is being read.
     void showLoading();

@@ -19,7 +19,8 @@ QString leftOutNote(qint64 paragraphs)
 
 bool DocumentBuilder::full()
 {
-    m_full = m_full || m_doc.blockCount() >= kMaxParagraphs;
+    m_stoppedSeen = m_stoppedSeen || (m_stopped && m_stopped());
+    m_full = m_full || m_stoppedSeen || m_doc.blockCount() >= kMaxParagraphs;
     return m_full;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ class DocumentBuilder : public Output
 {
 public:
     DocumentBuilder(QTextDocument &doc, const DocumentTables &tables, qint64 cellBudget);
+    // Asked at each paragraph's end: once it says yes, the document grows no further.
+    void stopWhen(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
 
     void appendText(QStringView text, const CharState &chars, const ParaState &para) override;
     void nameNextRun(const QStringList &names, const ParaState &para) override;
@@ -42,6 +45,7 @@ public:
     void finish(const ParaState &para) override;
     bool atParagraphStart() const override { return m_run.isEmpty() && !m_blockHasContent; }
     bool needsPictureData() const override { return true; }
+    bool wantsMore() const override { return !m_stoppedSeen; }
 
 private:
     struct Table
@@ -98,6 +102,8 @@ private:
 
     // Whether the document holds kMaxParagraphs; from then on paragraphs are only counted.
     bool full();
+    std::function<bool()> m_stopped;
+    bool m_stoppedSeen = false;
     bool m_full = false;
     qint64 m_leftOut = 0;
 

@@ -29,10 +29,11 @@ QString withinParagraphs(QString text)
     return text;
 }
 
-void importRtf(QTextDocument &doc, QByteArrayView bytes)
+void importRtf(QTextDocument &doc, QByteArrayView bytes, const std::function<bool()> &stopped)
 {
     DocumentTables tables;
     DocumentBuilder builder(doc, tables, cellBudget(bytes));
+    builder.stopWhen(stopped);
     importRtf(bytes, tables, builder);
 }
 
@@ -81,7 +82,7 @@ void markLinks(QTextDocument &doc)
 
 } // namespace
 
-void read(QTextDocument &doc, QByteArrayView bytes)
+void read(QTextDocument &doc, QByteArrayView bytes, const std::function<bool()> &stopped)
 {
     // Loading is not an edit the reader could undo; recording it would double the memory.
     const bool undo = doc.isUndoRedoEnabled();
@@ -95,10 +96,11 @@ void read(QTextDocument &doc, QByteArrayView bytes)
     option.setTabStopDistance(48);
     doc.setDefaultTextOption(option);
     if (bytes.startsWith("{\\rtf"))
-        importRtf(doc, bytes);
+        importRtf(doc, bytes, stopped);
     else
         doc.setPlainText(withinParagraphs(decodePlainText(bytes)));
-    markLinks(doc);
+    if (!stopped || !stopped())
+        markLinks(doc);
     doc.setUndoRedoEnabled(undo);
 }
 
