@@ -327,6 +327,7 @@ private slots:
     void hostileInput_data();
     void hostileInput();
     void manyAddressesAmongFieldLinks();
+    void aStoppedReadingEndsAtTheNextParagraph();
     void paragraphsPastTheCapAreLeftOut_data();
     void paragraphsPastTheCapAreLeftOut();
 };
@@ -1555,4 +1556,15 @@ void TestRtfReader::paragraphsPastTheCapAreLeftOut()
         QCOMPARE(note, rtf::leftOutNote(leftOut));
     else
         QVERIFY2(note.startsWith(rtf::leftOutNote(0).section(u',', 0, 0)), qPrintable(note));
+}
+
+// A reading whose document will be dropped (a newer lesson was chosen) stops early.
+void TestRtfReader::aStoppedReadingEndsAtTheNextParagraph()
+{
+    int asked = 0;
+    QTextDocument doc;
+    rtf::read(doc, "{\\rtf1 " + QByteArray("x\\par ").repeated(1000) + "}",
+              [&asked] { return ++asked > 10; });
+    QVERIFY2(asked < 20, qPrintable(QString::number(asked)));
+    QVERIFY2(doc.blockCount() <= 12, qPrintable(QString::number(doc.blockCount())));
 }
