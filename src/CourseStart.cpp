@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "coursefile/CourseCheck.h"
+#include "coursefile/Limits.h"
 #include "coursepack/CoursePack.h"
 #include "platform/Application.h"
 
@@ -70,17 +71,28 @@ void remember(const QString &path)
     settings.setValue(QLatin1String(kRecentKey), recent.mid(0, kRecentCount));
 }
 
-// A teacher's course in the three windows, whose lessons' folder is `lessons`.
-void giveCourse(const course::Course &course, const QString &lessons)
+bool hasCourseFile(const QString &lessons)
 {
+    return course::lookAtFile(lessons, course::courseFilePath(lessons),
+                              course::limits::kCourseFileBytes)
+               .refusal != course::Refusal::Missing;
+}
+
+// What works of a teacher's course in the three windows, whose lessons' folder is `lessons`.
+void giveCourse(course::CourseReport &report, const QString &lessons)
+{
+    course::Course &course = report.course;
+    // A test that gives no question is not offered.
+    if (report.questions == 0)
+        course.testPath.clear();
     MainForm->setCourse(course);
     AboutForm->setCourse(course.title, course.author);
     TestForm->setTest(course.testPath, lessons, course.testSettings);
     TestForm->setResults(course.title, course.results);
 }
 
-// Puts the course in the three windows; `load` is empty for the built-in course.
-void show(const CoursePlace &place, const std::optional<course::CourseLoad> &load,
+// Puts the course in the three windows; `report` is empty for the built-in course.
+void show(const CoursePlace &place, std::optional<course::CourseReport> &report,
           std::shared_ptr<Unpacked> packed)
 {
     // Fresh windows: the previous course's test and its answers must not carry over.
@@ -89,20 +101,11 @@ void show(const CoursePlace &place, const std::optional<course::CourseLoad> &loa
         Application->RecreateForm(AboutForm);
     }
     MainForm->resetCourse(place.root);
-    if (load)
-        giveCourse(load->course, place.lessons);
+    if (report)
+        giveCourse(*report, place.lessons);
     // The previous packed course's folder goes only now that no window reads from it.
     session().shown = std::move(packed);
     session().place = place;
-}
-
-QStringList blockingProblems(const course::CourseLoad &load)
-{
-    QStringList problems;
-    for (const course::FileProblem &problem : load.problems)
-        if (problem.blocking)
-            problems << course::formatProblem(problem);
-    return problems;
 }
 
 // Opens the course in a folder, one given or one unpacked; `shown` is what the learner chose.
@@ -115,11 +118,12 @@ void openFolder(const QString &folder, const QString &shown, std::shared_ptr<Unp
                             MainForm);
         return;
     }
-    std::optional<course::CourseLoad> load;
-    if (QFileInfo::exists(course::courseFilePath(place->lessons))) {
-        load = course::loadCourse(place->lessons);
-        if (!load->usable()) {
-            ShowCourseNotOpened(shown, blockingProblems(*load), MainForm);
+    // The same verdict as at start-up: what works opens, with the list of what does not.
+    std::optional<course::CourseReport> report;
+    if (hasCourseFile(place->lessons)) {
+        report = course::checkCourse(place->lessons);
+        if (!report->opens()) {
+            ShowCourseNotOpened(shown, report->problemLines(), MainForm);
             return;
         }
     } else if (packed) {
@@ -131,8 +135,10 @@ void openFolder(const QString &folder, const QString &shown, std::shared_ptr<Unp
     // A course is remembered once, however it was reached: by its folder or its packed file.
     const bool lessonsNamed = QFileInfo(place->lessons).fileName() == QLatin1String("files");
     const QString remembered = packed ? shown : lessonsNamed ? place->root : place->lessons;
-    show(*place, load, std::move(packed));
+    show(*place, report, std::move(packed));
     remember(remembered);
+    if (report && !report->usable())
+        ShowCourseProblems(report->problemLines(), CourseOutcome::WhatWorks, MainForm);
 }
 
 void openPacked(const QString &file)
@@ -174,14 +180,18 @@ void UseCourse(const QString &folder)
     // Attempts of any course kept on this computer go on at start, whatever course opens.
     DeliverKeptAttempts();
     // Without a course file the built-in course starts after no more than this one look.
-    if (!QFileInfo::exists(course::courseFilePath(folder)))
+    if (!hasCourseFile(folder))
         return;
-    const course::CourseLoad load = course::loadCourse(folder);
-    if (!load.usable()) {
-        ShowCourseProblems(blockingProblems(load), MainForm);
-        return;
-    }
-    giveCourse(load.course, folder);
+    course::CourseReport report = course::checkCourse(folder);
+    CourseOutcome outcome = CourseOutcome::WhatWorks;
+    if (report.opens())
+        giveCourse(report, folder);
+    else
+        outcome = MainForm->lessonsPresent() ? CourseOutcome::BuiltIn : CourseOutcome::Nothing;
+    if (!report.usable())
+        ShowCourseProblems(report.problemLines(), outcome, MainForm);
+    if (outcome == CourseOutcome::Nothing)
+        MainForm->showCourseFailure(report.problemLines().join(u'\n'));
 }
 
 void StartCourse(const QString &course)

@@ -8,8 +8,9 @@
 class QWidget;
 
 // Gives the three windows the teacher's course described in the folder's course file, if
-// there is one. A course file that cannot be used is explained in a box naming the file,
-// line and problem, and the built-in course stays.
+// there is one. Errors are listed in a box as the checker prints them, and the course opens
+// with what works; when nothing of it can, the built-in course stays if its lessons are there,
+// else the window says that no course could be opened.
 void UseCourse(const QString &folder);
 
 // The course at start-up: the one given (as OpenCourse takes it), else the one in files/

@@ -6,6 +6,8 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "coursefile/CourseFile.h"
+#include "coursefile/Limits.h"
+#include "coursefile/SafeFile.h"
 #include "platform/CategoryButtons.h"
 #include "platform/Colors.h"
 #include "platform/Exception.h"
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTextDocument>
 
 TMainForm *MainForm = nullptr;
 
@@ -38,6 +41,11 @@ constexpr int kContentsWidth = 265;
 constexpr TColor kCategoryColor = 16771818;
 
 using Handler = TMainForm::Handler;
+
+struct LaterDeleter
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 using Dispatch = TMainForm::Dispatch;
 
 // The contents, top to bottom. Positions 1 and 2 are served by the handlers numbered 2 and 1.
@@ -152,7 +160,39 @@ TMainForm::TMainForm(QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // A lesson still being read goes unseen; its reader ends before the window does.
+    ++*m_lessonTicket;
+    m_lessonReaders.waitForDone();
+}
+
+void TMainForm::showCourseFailure(const QString &reason)
+{
+    setWindowTitle(QStringLiteral("Зелтравин"));
+    buildContents(QStringLiteral("Курс не открыт"), {});
+    JvRichEdit1->Clear();
+    JvRichEdit1->setPlainText(QStringLiteral("Курс не удалось открыть.\n\n") + reason);
+}
+
+QString TMainForm::lessonsFolder() const
+{
+    // The built-in lessons lie in "files" as a teacher's lie in the course's folder.
+    return QDir(m_root).absoluteFilePath(m_lessonsFolder.isEmpty() ? QStringLiteral("files")
+                                                                   : m_lessonsFolder);
+}
+
+bool TMainForm::lessonsPresent()
+{
+    const QString folder = lessonsFolder();
+    for (const search::CourseIndex::Lesson &lesson : courseLessons()) {
+        const QString path = QString(lesson.path).replace(u'\\', u'/');
+        if (course::lookAtFile(folder, path, course::limits::kLessonBytes).refusal !=
+            course::Refusal::None)
+            return false;
+    }
+    return true;
+}
 
 void TMainForm::setCourse(const course::Course &course)
 {
@@ -372,20 +412,61 @@ void TMainForm::OpenLesson(const QString &path)
             *m_lessonPathProbe = file;
         return;
     }
-    JvRichEdit1->Clear();
+    const int ticket = ++*m_lessonTicket;
     m_lessonPath.clear();
-    try {
-        if (!allowed)
-            throw Exception(path);
-        JvRichEdit1->LoadFromFile(file);
-        m_lessonPath = file;
-    } catch (...) {
-        JvRichEdit1->Clear();
-        ShowMessage(Message::MissingFiles, this);
-    }
-    printAction->setEnabled(!m_lessonPath.isEmpty());
+    printAction->setEnabled(false);
+    m_loadingLesson = true;
+    JvRichEdit1->showLoading();
+
+    const QDir root(m_root);
+    const QString folder = lessonsFolder();
+    const QString name = QDir(folder).relativeFilePath(root.absoluteFilePath(file));
+    m_lessonReaders.start([this, ticket, latest = m_lessonTicket, folder,
+                           file = root.absoluteFilePath(file), name, shown = file,
+                           style = JvRichEdit1->lessonStyle(), owner = thread()] {
+        if (*latest != ticket)
+            return;
+        course::FileRead read = course::readInside(folder, file, course::limits::kLessonBytes);
+        // Shared, so that the call below can be copied; a document nobody shows is deleted
+        // on the thread it belongs to.
+        auto doc = std::make_shared<std::unique_ptr<QTextDocument, LaterDeleter>>();
+        if (read.look.refusal == course::Refusal::None && *latest == ticket)
+            doc->reset(TRichEdit::buildLesson(read.bytes, style, owner, [&] {
+                           return *latest != ticket;
+                       }).release());
+        read.bytes.clear();
+        const QString reason = course::refusalText(read.look, QStringLiteral("урока"), name,
+                                                   course::limits::kLessonBytes);
+        if (*latest != ticket)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, doc, reason, shown]() mutable {
+                if (*m_lessonTicket != ticket)
+                    return;
+                m_loadingLesson = false;
+                if (!*doc)
+                    return lessonFailed(reason);
+                JvRichEdit1->showLesson(std::unique_ptr<QTextDocument>(doc->release()));
+                m_lessonPath = shown;
+                printAction->setEnabled(true);
+                if (findBar)
+                    findBar->lessonChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMainForm::lessonFailed(const QString &reason)
+{
+    JvRichEdit1->Clear();
     if (findBar)
         findBar->lessonChanged();
+    // The built-in course keeps its own notice; a teacher's course says which file and why.
+    if (m_lessonsFolder.isEmpty())
+        ShowMessage(Message::MissingFiles, this);
+    else
+        ShowLessonMissing(reason, this);
 }
 
 void TMainForm::CategoryButtons1Categories0Items0Click(QObject *)

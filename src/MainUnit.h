@@ -3,6 +3,8 @@
 #include "search/CourseIndex.h"
 
 #include <QMainWindow>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 namespace course {
@@ -37,6 +39,12 @@ public:
     // Another course from its start: the built-in contents with their lessons under `root`
     // (the working directory when empty), no lesson shown and no find bar.
     void resetCourse(const QString &root);
+    // No course could be opened: the contents list nothing and the view says why.
+    void showCourseFailure(const QString &reason);
+    // Whether every lesson of the contents is a file that can be read.
+    bool lessonsPresent();
+    // Whether a lesson chosen is still being read.
+    bool lessonLoading() const { return m_loadingLesson; }
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
@@ -97,8 +105,12 @@ private:
     // Marks the contents entry of the lesson shown, or none.
     void selectShownLesson();
     void run(Handler handler, QObject *sender, Dispatch dispatch);
-    // Loads a lesson given by its path relative to the course's folder.
+    // Loads a lesson given by its path relative to the course's folder, off the window's
+    // thread; a newer choice makes an older one's result go unseen.
     void OpenLesson(const QString &path);
+    // Where the lessons lie, absolute.
+    QString lessonsFolder() const;
+    void lessonFailed(const QString &reason);
 
     bool m_deferredBusy = false;
     void buildReadingTools();
@@ -112,6 +124,10 @@ private:
     QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
+    // The latest lesson choice: a reading started for an older one drops its result.
+    std::shared_ptr<std::atomic<int>> m_lessonTicket = std::make_shared<std::atomic<int>>(0);
+    bool m_loadingLesson = false;
+    QThreadPool m_lessonReaders;
 };
 
 extern TMainForm *MainForm;

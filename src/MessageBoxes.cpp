@@ -41,12 +41,21 @@ void ShowMessage(Message message, QWidget *owner)
     show(message, owner);
 }
 
-void ShowCourseProblems(const QStringList &problems, QWidget *owner)
+void ShowCourseProblems(const QStringList &problems, CourseOutcome outcome, QWidget *owner)
 {
-    const QString text = QStringLiteral("Описание курса содержит ошибки:\n") +
-                         problems.join(u'\n') +
-                         QStringLiteral("\n\nОткрыт встроенный курс. Подробности покажет "
-                                        "команда zeltravin --check-course.");
+    // A box taller than the screen hides its buttons: the rest is the checker's to print.
+    constexpr qsizetype kShownLines = 25;
+    QStringList shown = problems.mid(0, kShownLines);
+    if (problems.size() > kShownLines)
+        shown << QStringLiteral("… и ещё %1").arg(problems.size() - kShownLines);
+    const char16_t *const outcomes[] = {
+        u"Курс открыт без того, что в нём не работает.",
+        u"Открыт встроенный курс.",
+        u"Курс не открыт.",
+    };
+    const QString text = QStringLiteral("Описание курса содержит ошибки:\n") + shown.join(u'\n') +
+                         QStringLiteral("\n\n") + QString::fromUtf16(outcomes[int(outcome)]) +
+                         QStringLiteral(" Весь список покажет команда zeltravin --check-course.");
     MessageBox(owner, text, QStringLiteral("Ошибка в описании курса"), MB_ICONERROR);
 }
 
@@ -55,6 +64,13 @@ void ShowCourseNotOpened(const QString &path, const QStringList &problems, QWidg
     MessageBox(owner,
                QStringLiteral("Курс «%1» не открыт.\n\n%2").arg(path, problems.join(u'\n')),
                QStringLiteral("Курс не открыт"), MB_OK | MB_ICONERROR);
+}
+
+void ShowLessonMissing(const QString &reason, QWidget *owner)
+{
+    const MessageText &m = textOf(Message::MissingFiles);
+    MessageBox(owner, QString::fromUtf16(m.text) + QStringLiteral("\n\n") + reason,
+               QString::fromUtf16(m.caption), m.style);
 }
 
 void ShowLinkNotOpened(const QString &address, QWidget *owner)

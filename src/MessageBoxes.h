@@ -17,9 +17,20 @@ enum class Message
 // Shows the box modal to its owner; the result of the notice is of no interest.
 void ShowMessage(Message message, QWidget *owner);
 
-// The teacher's course file cannot be used: one "FILE:LINE: problem" a line, then the word
-// that the built-in course opens instead.
-void ShowCourseProblems(const QStringList &problems, QWidget *owner);
+// What opens after the teacher's course was found to have errors.
+enum class CourseOutcome
+{
+    WhatWorks, // the teacher's course, without what does not work
+    BuiltIn,   // the course file cannot be used at all; the built-in course is whole
+    Nothing,   // neither
+};
+
+// The teacher's course has errors: one "FILE:LINE: problem" a line, as the checker prints
+// them, then what opens.
+void ShowCourseProblems(const QStringList &problems, CourseOutcome outcome, QWidget *owner);
+
+// A teacher's lesson cannot be shown: the usual notice with the file and the reason.
+void ShowLessonMissing(const QString &reason, QWidget *owner);
 
 // The course the learner chose was not opened: the path, then one problem a line. The course
 // shown stays.

@@ -857,7 +857,8 @@ void TTestForm::Preload()
     if (m_testPath.isEmpty() || !m_test.empty() || m_reading.isValid() ||
         !course::staysInside(m_testFolder, m_testPath))
         return;
-    m_reading = QtConcurrent::run([path = m_testPath] { return course::loadTest(path); });
+    m_reading = QtConcurrent::run(
+        [folder = m_testFolder, path = m_testPath] { return course::loadTest(folder, path); });
 }
 
 bool TTestForm::Prepare()
@@ -868,7 +869,7 @@ bool TTestForm::Prepare()
         return false;
     std::optional<course::GiftFile> test = m_reading.isValid()
                                                ? std::exchange(m_reading, {}).takeResult()
-                                               : course::loadTest(m_testPath);
+                                               : course::loadTest(m_testFolder, m_testPath);
     if (!test)
         return false;
     for (course::Question &q : test->questions)

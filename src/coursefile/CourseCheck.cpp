@@ -1,5 +1,7 @@
 #include "coursefile/CourseCheck.h"
 
+#include "coursefile/Limits.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -13,47 +15,46 @@ namespace {
 void checkLesson(const QString &folder, const Lesson &lesson, const QString &courseFile,
                  std::vector<FileProblem> &problems)
 {
-    const auto problem = [&](const QString &message) {
-        problems.push_back({courseFile, lesson.line, message, false});
-    };
-    const QFileInfo info(lesson.path);
-    if (!info.exists())
-        problem(QStringLiteral("Нет файла урока «%1»: урок покажет «Отсутствуют необходимые "
-                               "файлы»")
-                    .arg(lesson.file));
-    else if (!staysInside(folder, lesson.path))
-        problems.push_back({courseFile, lesson.line,
-                            QStringLiteral("Файл урока «%1» — ссылка на файл вне папки %2")
-                                .arg(lesson.file, folder),
-                            true});
-    else if (!info.isFile() || !QFile(lesson.path).open(QIODevice::ReadOnly))
-        problem(QStringLiteral("Файл урока «%1» не читается").arg(lesson.file));
+    const FileLook look = lookAtFile(folder, lesson.path, limits::kLessonBytes);
+    if (look.refusal != Refusal::None)
+        problems.push_back(
+            {courseFile, lesson.fileLine,
+             refusalText(look, QStringLiteral("урока"), lesson.file, limits::kLessonBytes) +
+                 QStringLiteral("; урок покажет «Отсутствуют необходимые файлы»"),
+             true});
 }
 
 void checkTest(const QString &folder, const Course &course, const QString &courseFile,
                CourseReport &report)
 {
-    const auto refuse = [&](const QString &message) {
-        report.problems.push_back({courseFile, course.testLine, message, true});
-    };
-    if (QFileInfo::exists(course.testPath) && !staysInside(folder, course.testPath))
-        return refuse(QStringLiteral("Файл теста «%1» — ссылка на файл вне папки %2")
-                          .arg(course.testFile, folder));
-    const std::optional<GiftFile> test = loadTest(course.testPath);
-    if (!test)
-        return refuse(QStringLiteral("Нет файла теста «%1»").arg(course.testFile));
-    if (test->cp1251)
+    const TestRead read = readTest(folder, course.testPath);
+    if (!read.test) {
+        report.problems.push_back(
+            {courseFile, course.testLine,
+             refusalText(read.look, QStringLiteral("теста"), course.testFile, limits::kTestBytes),
+             true});
+        return;
+    }
+    if (read.test->cp1251)
         report.problems.push_back({course.testPath, 0,
                                    QStringLiteral("Файл записан не в UTF-8; прочитан как "
                                                   "Windows-1251 (кириллица Блокнота)"),
                                    false});
-    for (const Problem &p : test->problems)
+    for (const Problem &p : read.test->problems)
         report.problems.push_back({course.testPath, p.line, p.message, p.blocking});
+    if (read.leftOut > 0)
+        report.problems.push_back(
+            {course.testPath, 0,
+             QStringLiteral("В тесте больше %1 вопросов: программа читает первые %1, остальные "
+                            "%2 пропущены")
+                 .arg(limits::kQuestions)
+                 .arg(read.leftOut),
+             true});
     report.questions =
-        int(std::count_if(test->questions.begin(), test->questions.end(),
+        int(std::count_if(read.test->questions.begin(), read.test->questions.end(),
                           [](const Question &q) { return q.kind != Kind::Skipped; }));
     PictureFolder pictures(folder);
-    for (const Question &q : test->questions) {
+    for (const Question &q : read.test->questions) {
         QStringList texts = {q.text, q.generalFeedback};
         for (const Option &o : q.options)
             texts << o.text << o.feedback;
@@ -76,14 +77,69 @@ void checkTest(const QString &folder, const Course &course, const QString &cours
                  .arg(report.questions),
              false});
 }
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+
+// Where the questions past the limit start, and how many there are. A question is a run of
+// lines between blank ones, as the GIFT reader takes it, so the reader never holds more than
+// the limit in memory; a run of comments alone is no question.
+std::pair<qsizetype, int> cutAfterQuestions(QByteArrayView bytes, int limit)
+{
+    qsizetype cut = bytes.size();
+    int questions = 0;
+    bool inQuestion = false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype first = start;
+        while (first < end && isSpace(bytes[first]))
+            ++first;
+        const QByteArrayView line = bytes.sliced(first, end - first);
+        if (line.isEmpty()) {
+            inQuestion = false;
+        } else if (!inQuestion && !line.startsWith("//") && !line.startsWith("$CATEGORY:")) {
+            inQuestion = true;
+            if (questions++ == limit)
+                cut = start;
+        }
+        // CR LF, LF and a lone CR each end one line.
+        start =
+            end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    }
+    return {cut, std::max(0, questions - limit)};
+}
 } // namespace
 
-std::optional<GiftFile> loadTest(const QString &path)
+TestRead readTest(const QString &folder, const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return readGift(file.readAll());
+    TestRead result;
+    FileRead read = readInside(folder, path, limits::kTestBytes);
+    result.look = read.look;
+    if (read.look.refusal != Refusal::None)
+        return result;
+    const auto [cut, leftOut] = cutAfterQuestions(read.bytes, limits::kQuestions);
+    result.leftOut = leftOut;
+    GiftFile test = readGift(QByteArrayView(read.bytes).first(cut));
+    read.bytes.clear();
+    // A question the reader found broken is left out, as Moodle refuses to import it.
+    const auto broken = [&test](const Question &q) {
+        return q.kind != Kind::Skipped &&
+               std::any_of(test.problems.begin(), test.problems.end(),
+                           [&q](const Problem &p) { return p.blocking && p.line == q.line; });
+    };
+    test.questions.erase(std::remove_if(test.questions.begin(), test.questions.end(), broken),
+                         test.questions.end());
+    result.test = std::move(test);
+    return result;
+}
+
+std::optional<GiftFile> loadTest(const QString &folder, const QString &path)
+{
+    return readTest(folder, path).test;
 }
 
 QStringList pictureNames(const QString &text)
@@ -110,7 +166,7 @@ QString PictureFolder::find(const QString &name)
         }
     }
     for (const QString &path : m_files->value(name))
-        if (staysInside(m_folder, path))
+        if (lookAtFile(m_folder, path, limits::kQuestionPictureBytes).refusal == Refusal::None)
             return path;
     return {};
 }
@@ -121,23 +177,42 @@ bool CourseReport::usable() const
                         [](const FileProblem &p) { return p.blocking; });
 }
 
-QStringList CourseReport::lines() const
+bool CourseReport::opens() const
+{
+    return parsed && !course.title.isEmpty() &&
+           std::any_of(course.lessons.begin(), course.lessons.end(),
+                       [](const Lesson &lesson) { return !lesson.path.isEmpty(); });
+}
+
+QStringList CourseReport::problemLines() const
 {
     QStringList out;
-    int errors = 0;
-    for (const FileProblem &problem : problems) {
+    for (const FileProblem &problem : problems)
         out << formatProblem(problem);
-        errors += problem.blocking;
-    }
+    return out;
+}
+
+QStringList CourseReport::lines() const
+{
+    QStringList out = problemLines();
+    const int errors = int(std::count_if(problems.begin(), problems.end(),
+                                         [](const FileProblem &p) { return p.blocking; }));
     const QString counts = QStringLiteral("уроков: %1, вопросов в тесте: %2, ошибок: %3, "
                                           "замечаний: %4")
                                .arg(lessons)
                                .arg(questions)
                                .arg(errors)
                                .arg(int(problems.size()) - errors);
-    out << (usable() ? QStringLiteral("Курс готов к работе (") + counts + u')'
-                     : QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки (") + counts +
-                           u')');
+    if (usable())
+        out << QStringLiteral("Курс готов к работе (") + counts + u')';
+    else if (opens())
+        out << QStringLiteral("В курсе есть ошибки: при запуске программа покажет их этим же "
+                              "списком и откроет то, что в курсе работает (") +
+                   counts + u')';
+    else
+        out << QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки: при запуске "
+                              "программа покажет этот же список (") +
+                   counts + u')';
     return out;
 }
 
@@ -145,20 +220,22 @@ CourseReport checkCourse(const QString &folder)
 {
     CourseReport report;
     const QString courseFile = courseFilePath(folder);
-    if (!QFileInfo::exists(courseFile)) {
+    if (lookAtFile(folder, courseFile, limits::kCourseFileBytes).refusal == Refusal::Missing) {
         report.problems.push_back(
             {courseFile, 0,
              QStringLiteral("Нет файла описания курса: программа покажет встроенный курс"), true});
         return report;
     }
-    const CourseLoad load = loadCourse(folder);
-    report.problems = load.problems;
+    CourseLoad load = loadCourse(folder);
+    report.parsed = load.parsed;
+    report.problems = std::move(load.problems);
     report.lessons = int(load.course.lessons.size());
     for (const Lesson &lesson : load.course.lessons)
         if (!lesson.path.isEmpty())
             checkLesson(folder, lesson, courseFile, report.problems);
     if (!load.course.testPath.isEmpty())
         checkTest(folder, load.course, courseFile, report);
+    report.course = std::move(load.course);
     return report;
 }
 

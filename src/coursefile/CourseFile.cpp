@@ -1,5 +1,9 @@
 #include "coursefile/CourseFile.h"
 
+#include "coursefile/Limits.h"
+#include "coursefile/SafeFile.h"
+#include "coursefile/TomlText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +14,11 @@
 namespace course {
 
 namespace {
+QString courseFileWhat()
+{
+    return QStringLiteral("описания курса");
+}
+
 QString fromToml(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -45,15 +54,33 @@ public:
         std::string_view text(bytes.constData(), size_t(bytes.size()));
         if (text.substr(0, 3) == "\xEF\xBB\xBF")
             text.remove_prefix(3);
+        if (qint64(bytes.size()) > limits::kCourseFileBytes) {
+            FileLook look{Refusal::TooLarge, bytes.size(), {}};
+            problem(0,
+                    refusalText(look, courseFileWhat(), courseFileName(), limits::kCourseFileBytes),
+                    true);
+            return std::move(m_load);
+        }
+        // The library follows nested keys and values by recursion: what is too deep for it
+        // never reaches it.
+        if (const std::optional<TextPlace> deep = tomlShapeProblem(text)) {
+            problem(deep->line,
+                    QStringLiteral("Ошибка записи TOML в столбце %1: %2")
+                        .arg(deep->column)
+                        .arg(deep->message),
+                    true);
+            return std::move(m_load);
+        }
         try {
             const toml::table root = toml::parse(text);
+            m_load.parsed = true;
             readRoot(root);
         } catch (const toml::parse_error &error) {
-            problem(lineOf(error.source()),
-                    QStringLiteral("Ошибка записи TOML в столбце %1: %2")
-                        .arg(error.source().begin.column)
-                        .arg(fromToml(error.description())),
-                    true);
+            const int line = lineOf(error.source());
+            problem(
+                line,
+                russianTomlError(error.description(), text, line, int(error.source().begin.column)),
+                true);
         }
         return std::move(m_load);
     }
@@ -83,8 +110,16 @@ private:
                         true);
             return {};
         }
-        if (const auto *value = node->as_string())
-            return fromToml(value->get());
+        if (const auto *value = node->as_string()) {
+            const QString read = fromToml(value->get());
+            if (!hasControlCharacter(read))
+                return read;
+            problem(lineOf(node->source()),
+                    QStringLiteral("В значении «%1» управляющий символ: «%2»")
+                        .arg(fromToml(key), printable(read)),
+                    true);
+            return {};
+        }
         problem(lineOf(node->source()),
                 QStringLiteral("Значение «%1» должно быть строкой в кавычках").arg(fromToml(key)),
                 true);
@@ -104,7 +139,7 @@ private:
             problem(lineOf(node->source()),
                     QStringLiteral("Файл «%1» лежит вне папки %2: указывайте файлы, которые "
                                    "лежат в ней самой или в её подпапках")
-                        .arg(written, QDir::toNativeSeparators(m_folder)),
+                        .arg(printable(written), QDir::toNativeSeparators(m_folder)),
                     true);
             return {};
         }
@@ -249,7 +284,17 @@ private:
                     QStringLiteral("Уроки записываются разделами [[lesson]]"), true);
             return;
         }
+        if (lessons->size() > size_t(limits::kLessons))
+            problem(lineOf(node.source()),
+                    QStringLiteral("В курсе %1 уроков: программа показывает не больше %2, "
+                                   "остальные %3 пропущены")
+                        .arg(lessons->size())
+                        .arg(limits::kLessons)
+                        .arg(lessons->size() - size_t(limits::kLessons)),
+                    true);
         for (const toml::node &entry : *lessons) {
+            if (m_load.course.lessons.size() == size_t(limits::kLessons))
+                break;
             const toml::table &table = *entry.as_table();
             Lesson lesson;
             lesson.line = lineOf(table.source());
@@ -257,6 +302,8 @@ private:
                 text(table, "caption", lesson.line, true, QStringLiteral("заголовок урока"));
             lesson.path =
                 place(table, "file", lesson.line, QStringLiteral("файл урока"), lesson.file);
+            if (const toml::node *file = table.get("file"))
+                lesson.fileLine = lineOf(file->source());
             for (auto &&[key, value] : table)
                 if (key != "caption" && key != "file")
                     unknownKey(key, QStringLiteral(" в уроке"));
@@ -272,9 +319,10 @@ private:
 
 QString formatProblem(const FileProblem &problem)
 {
-    const QString where =
-        problem.line > 0 ? problem.file + u':' + QString::number(problem.line) : problem.file;
-    return where + QStringLiteral(": ") + problem.message;
+    // Each problem stays one line, whatever characters a name brought into it.
+    const QString file = printable(problem.file);
+    const QString where = problem.line > 0 ? file + u':' + QString::number(problem.line) : file;
+    return where + QStringLiteral(": ") + printable(problem.message);
 }
 
 bool CourseLoad::usable() const
@@ -300,14 +348,17 @@ CourseLoad parseCourse(const QByteArray &text, const QString &folder)
 
 CourseLoad loadCourse(const QString &folder)
 {
-    QFile file(courseFilePath(folder));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString path = courseFilePath(folder);
+    const FileRead read = readInside(folder, path, limits::kCourseFileBytes);
+    if (read.look.refusal != Refusal::None) {
         CourseLoad load;
         load.problems.push_back(
-            {file.fileName(), 0, QStringLiteral("Файл описания курса не открывается"), true});
+            {path, 0,
+             refusalText(read.look, courseFileWhat(), courseFileName(), limits::kCourseFileBytes),
+             true});
         return load;
     }
-    return parseCourse(file.readAll(), folder);
+    return parseCourse(read.bytes, folder);
 }
 
 bool staysInside(const QString &folder, const QString &path)

@@ -23,9 +23,10 @@ QString formatProblem(const FileProblem &problem);
 struct Lesson
 {
     QString caption;
-    QString file; // as the course file names it, inside the lessons' folder
-    QString path; // the folder and the file: what the lesson view loads
-    int line = 0; // of its [[lesson]] header
+    QString file;     // as the course file names it, inside the lessons' folder
+    QString path;     // the folder and the file: what the lesson view loads
+    int line = 0;     // of its [[lesson]] header
+    int fileLine = 0; // of its "file =" key, where a problem with the file is told
 };
 
 // What a teacher's course.toml describes.
@@ -48,6 +49,7 @@ struct CourseLoad
 {
     Course course;
     std::vector<FileProblem> problems;
+    bool parsed = false; // the file was read as TOML, whatever its problems
 
     bool usable() const;
 };
@@ -57,8 +59,9 @@ QString courseFileName();
 // The course file of a lessons' folder: "files/course.toml".
 QString courseFilePath(const QString &folder);
 
-// Reads the course file of the folder (the caller has seen that it exists). Paths are checked
-// by their spelling only, so that nothing but this one file is touched.
+// Reads the course file of the folder: a regular file inside it within the size limit, looked
+// at before it is opened. Paths in it are checked by their spelling only, so that nothing but
+// this one file is touched.
 CourseLoad loadCourse(const QString &folder);
 // The same from the file's bytes (UTF-8, with or without a byte-order mark, LF or CR LF).
 CourseLoad parseCourse(const QByteArray &text, const QString &folder);

@@ -76,21 +76,46 @@ void TRichEdit::Clear()
 
 void TRichEdit::LoadFromFile(const QString &path)
 {
+    std::unique_ptr<QTextDocument> doc;
+    rtf::readFile(path,
+                  [&](QByteArrayView bytes) { doc = buildLesson(bytes, lessonStyle(), thread()); });
+    showLesson(std::move(doc));
+}
+
+TRichEdit::LessonStyle TRichEdit::lessonStyle() const
+{
+    return {font(), document()->defaultTextOption(), m_zoomSteps};
+}
+
+std::unique_ptr<QTextDocument> TRichEdit::buildLesson(QByteArrayView bytes,
+                                                      const LessonStyle &style, QThread *owner,
+                                                      const std::function<bool()> &stopped)
+{
     // The lesson is built in a document no view shows yet, so nothing is laid out before
     // its tables are fitted and the view lays out only what it draws.
     auto doc = std::make_unique<QTextDocument>();
-    doc->setDefaultFont(font());
-    doc->setDefaultTextOption(document()->defaultTextOption());
+    doc->setDefaultFont(style.font);
+    doc->setDefaultTextOption(style.option);
     doc->setUndoRedoEnabled(false);
-    rtf::loadFile(*doc, path);
-    if (m_zoomSteps != 0)
-        setTextZoom(*doc, zoomFactor(m_zoomSteps));
+    rtf::read(*doc, bytes, stopped);
+    if (style.zoomSteps != 0)
+        setTextZoom(*doc, zoomFactor(style.zoomSteps));
 
     const QHash<QString, int> bookmarks = lesson::bookmarks(*doc);
     lesson::disarmLinks(*doc, [&bookmarks](const QString &href) {
         const QString bookmark = lesson::bookmarkOf(href);
         return bookmark.isEmpty() ? webAddressOf(href).has_value() : bookmarks.contains(bookmark);
     });
+    doc->moveToThread(owner);
+    return doc;
+}
+
+void TRichEdit::showLesson(std::unique_ptr<QTextDocument> doc)
+{
+    // The text size may have changed while the lesson was being read.
+    doc->setDefaultFont(font());
+    if (textZoom(*doc) != zoomFactor(m_zoomSteps))
+        setTextZoom(*doc, zoomFactor(m_zoomSteps));
     doc->setTextWidth(viewport()->width());
     lesson::fitTables(*doc);
     LessonPictures::install(*doc);
@@ -107,6 +132,12 @@ void TRichEdit::LoadFromFile(const QString &path)
         QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reorder);
     }
+}
+
+void TRichEdit::showLoading()
+{
+    Clear();
+    setPlainText(QStringLiteral("Загрузка…"));
 }
 
 const QList<lesson::Link> &TRichEdit::links() const

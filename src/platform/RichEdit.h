@@ -3,7 +3,10 @@
 #include "platform/BlockDecorations.h"
 #include "platform/LessonDocument.h"
 
+#include <QFont>
 #include <QTextEdit>
+#include <QTextOption>
+#include <memory>
 #include <optional>
 
 // The lesson view: a read-only rich-text view that loads RTF files, shows web links and
@@ -22,6 +25,25 @@ public:
     // Replaces the content with the file's, read as rich text (plain text when it is not
     // RTF); throws rtf::ReadError when the file cannot be read.
     void LoadFromFile(const QString &path);
+
+    // What a lesson's document is built with, taken from the view on the window's thread.
+    struct LessonStyle
+    {
+        QFont font;
+        QTextOption option;
+        int zoomSteps = 0;
+    };
+    LessonStyle lessonStyle() const;
+    // Builds a lesson's document from the file's bytes on any thread, leaving it to belong to
+    // the thread `owner`: the view shows it there with showLesson. Reading, parsing and the
+    // link pass are done here, so that the window's thread only lays the lesson out. Once
+    // `stopped` says yes, the build ends early with a document nobody should show.
+    static std::unique_ptr<QTextDocument> buildLesson(QByteArrayView bytes,
+                                                      const LessonStyle &style, QThread *owner,
+                                                      const std::function<bool()> &stopped = {});
+    void showLesson(std::unique_ptr<QTextDocument> doc);
+    // Says «Загрузка…» while a lesson is being read.
+    void showLoading();
 
     // The document's links in reading order.
     const QList<lesson::Link> &links() const;

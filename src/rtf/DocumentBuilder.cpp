@@ -2,6 +2,7 @@
 
 #include "rtf/DocumentPictures.h"
 
+#include <QLocale>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
@@ -26,6 +27,21 @@ QTextCharFormat fontOf(const QTextCharFormat &format)
 
 } // namespace
 
+QString leftOutNote(qint64 paragraphs)
+{
+    const QLocale russian(QLocale::Russian);
+    return QStringLiteral("[Урок показан не целиком: в нём больше %1 абзацев, ещё %2 не "
+                          "показаны]")
+        .arg(russian.toString(kMaxParagraphs), russian.toString(paragraphs));
+}
+
+bool DocumentBuilder::full()
+{
+    m_stoppedSeen = m_stoppedSeen || (m_stopped && m_stopped());
+    m_full = m_full || m_stoppedSeen || m_doc.blockCount() >= kMaxParagraphs;
+    return m_full;
+}
+
 DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &tables,
                                  qint64 cellBudget)
     : m_doc(doc), m_cursor(&doc), m_tables(tables),
@@ -37,6 +53,8 @@ DocumentBuilder::DocumentBuilder(QTextDocument &doc, const DocumentTables &table
 
 void DocumentBuilder::appendText(QStringView text, const CharState &chars, const ParaState &para)
 {
+    if (m_full)
+        return;
     if (m_run.isEmpty()) {
         ensurePosition(para.nesting, chars);
         m_runChars = chars;
@@ -49,12 +67,16 @@ void DocumentBuilder::appendText(QStringView text, const CharState &chars, const
 
 void DocumentBuilder::nameNextRun(const QStringList &names, const ParaState &para)
 {
+    if (m_full)
+        return;
     flushRun(para);
     m_runAnchorNames = names;
 }
 
 void DocumentBuilder::insertPicture(Picture picture, const CharState &chars, const ParaState &para)
 {
+    if (m_full)
+        return;
     const QString name = QStringLiteral("rtfimg:%1").arg(++m_pictureCount);
     QTextImageFormat format;
     format.setName(name);
@@ -237,6 +259,10 @@ void DocumentBuilder::spacePictureLine(const ParaState &para)
 
 void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para, bool pageBreak)
 {
+    if (full()) {
+        ++m_leftOut;
+        return;
+    }
     ensurePosition(para.nesting, chars);
     flushRun(para);
     // Nor right after one: an empty paragraph there goes into a paragraph of its own.
@@ -252,6 +278,16 @@ void DocumentBuilder::endParagraph(const CharState &chars, const ParaState &para
 
 void DocumentBuilder::finish(const ParaState &para)
 {
+    if (m_full) {
+        m_run.clear();
+        for (auto t = m_open.rbegin(); t != m_open.rend(); ++t)
+            closeTable(*t);
+        m_cursor.movePosition(QTextCursor::End);
+        m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        m_cursor.insertText(leftOutNote(m_leftOut));
+        m_cursor.endEditBlock();
+        return;
+    }
     if (!m_run.isEmpty()) {
         flushRun(para);
         if (m_open.empty())
@@ -401,6 +437,10 @@ void DocumentBuilder::enterCell(int level, const CharState &chars)
 
 void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState &para)
 {
+    if (full()) {
+        ++m_leftOut;
+        return;
+    }
     level = std::clamp(level, 1, kMaxTableDepth);
     if (m_run.isEmpty() && int(m_open.size()) == level) {
         // An empty cell merged into the one before it adds nothing to that one.
@@ -426,6 +466,8 @@ void DocumentBuilder::endCell(int level, const CharState &chars, const ParaState
 
 void DocumentBuilder::endRow(int level, const ParaState &para)
 {
+    if (m_full)
+        return;
     flushRun(para);
     level = std::clamp(level, 1, kMaxTableDepth);
     while (int(m_open.size()) > level)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,12 +21,19 @@ namespace rtf {
 
 class DocumentPictures;
 
+// Qt's layout of a document grows faster than its paragraphs: past this many, the rest of a
+// lesson is left out, and a last paragraph says how much (leftOutNote).
+constexpr int kMaxParagraphs = 100000;
+QString leftOutNote(qint64 paragraphs);
+
 // Builds the document from what the parser reads: runs of text, paragraphs, tables (nested
 // as deep as the text asks) and pictures, named "rtfimg:N" among the document's pictures.
 class DocumentBuilder : public Output
 {
 public:
     DocumentBuilder(QTextDocument &doc, const DocumentTables &tables, qint64 cellBudget);
+    // Asked at each paragraph's end: once it says yes, the document grows no further.
+    void stopWhen(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
 
     void appendText(QStringView text, const CharState &chars, const ParaState &para) override;
     void nameNextRun(const QStringList &names, const ParaState &para) override;
@@ -37,6 +45,7 @@ public:
     void finish(const ParaState &para) override;
     bool atParagraphStart() const override { return m_run.isEmpty() && !m_blockHasContent; }
     bool needsPictureData() const override { return true; }
+    bool wantsMore() const override { return !m_stoppedSeen; }
 
 private:
     struct Table
@@ -93,6 +102,13 @@ private:
     int m_lastStyle = 0;
     bool m_lastContextual = false;
     std::array<Border, 4> m_lastBorders;
+
+    // Whether the document holds kMaxParagraphs; from then on paragraphs are only counted.
+    bool full();
+    std::function<bool()> m_stopped;
+    bool m_stoppedSeen = false;
+    bool m_full = false;
+    qint64 m_leftOut = 0;
 
     std::vector<Table> m_open; // the tables the cursor is in, the innermost last
     qint64 m_cellBudget;

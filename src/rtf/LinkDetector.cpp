@@ -76,20 +76,31 @@ qsizetype prefixAt(QStringView text, qsizetype pos)
     return 0;
 }
 
+// Leaves trailing punctuation and unbalanced closing brackets out of [start, end); the
+// brackets are counted once, so a long run of them costs no more than the address.
 qsizetype trimEnd(QStringView text, qsizetype start, qsizetype end, qsizetype minEnd)
 {
+    constexpr std::array<char16_t, 3> kClosers = {u')', u']', u'}'};
+    std::array<qsizetype, 3> opened{};
+    std::array<qsizetype, 3> closed{};
+    for (const QChar c : text.mid(start, end - start))
+        for (size_t k = 0; k < kClosers.size(); ++k) {
+            opened[k] += c == openerOf(QChar(kClosers[k]));
+            closed[k] += c == QChar(kClosers[k]);
+        }
     while (end > minEnd) {
         const QChar last = text[end - 1];
         if (isTrailingPunctuation(last)) {
             --end;
             continue;
         }
-        const QChar opener = openerOf(last);
-        if (opener.isNull())
+        const auto closer = std::find(kClosers.begin(), kClosers.end(), last.unicode());
+        if (closer == kClosers.end())
             break;
-        const QStringView body = text.mid(start, end - start);
-        if (body.count(opener) >= body.count(last))
+        const size_t k = size_t(closer - kClosers.begin());
+        if (opened[k] >= closed[k])
             break;
+        --closed[k];
         --end;
     }
     return end;

@@ -59,6 +59,8 @@ public:
     virtual bool atParagraphStart() const = 0;
     // Pictures come with their data; without it they only take their place in the text.
     virtual bool needsPictureData() const = 0;
+    // False once the output will be thrown away: the parser stops reading.
+    virtual bool wantsMore() const { return true; }
 };
 
 } // namespace rtf

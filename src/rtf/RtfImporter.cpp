@@ -303,7 +303,7 @@ private:
 
 void Importer::run()
 {
-    while (!m_done) {
+    while (!m_done && m_out.wantsMore()) {
         if (m_skip == 0 && state().dest == Dest::Skip)
             m_tokens.skipText();
         else if (m_skip == 0 && state().dest == Dest::Picture)

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 
@@ -21,7 +22,9 @@ namespace rtf {
 // resolution, metafiles at twice the shown size or the screen's device pixel ratio if higher
 // (metafiles only in a GUI application). A picture's description, when the document has one,
 // is the image format's QTextFormat::ImageAltText.
-void read(QTextDocument &doc, QByteArrayView bytes);
+// `stopped`, when given, is asked as the document is built: once it says yes, the rest is left
+// out quickly, for a caller that will drop the document.
+void read(QTextDocument &doc, QByteArrayView bytes, const std::function<bool()> &stopped = {});
 
 // Reads the file at path into the document; throws ReadError when it cannot be opened.
 void loadFile(QTextDocument &doc, const QString &path);

@@ -67,7 +67,8 @@ QString readText(QByteArrayView bytes)
 void readFile(const QString &path, const std::function<void(QByteArrayView)> &read)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    // A pipe or a device would block the open or never end: only regular files are read.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw ReadError("cannot open " + path.toStdString());
     const qint64 size = file.size();
     if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {

@@ -57,6 +57,8 @@ QByteArray courseWith(const QByteArray &results)
 const QByteArray kTest = "::Столица:: Столица России? {=Москва}\n\n"
                          "Выберите верное {=верно ~неверно}\n";
 
+const QByteArray kLesson = fixture::rtf(QStringLiteral("Урок"));
+
 QStringList files(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -164,7 +166,7 @@ private slots:
     void attemptReachesTheResultsFolder()
     {
         CourseFolder folder(
-            {{"course.toml", courseWith("results = \"journal/8в\"\n")}, {"test.gift", kTest}});
+            {{"course.toml", courseWith("results = \"journal/8в\"\n")}, {"test.gift", kTest}, {"intro.rtf", kLesson}});
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
@@ -204,7 +206,8 @@ private slots:
     {
         CourseFolder folder(
             {{"course.toml", courseWith("results = \"journal\"\n") + "[marks]\n5 = 90\n3 = 50\n"},
-             {"test.gift", "::Доли:: Что? {~%50%a ~%50%b ~%-100%c}\n\nДа? {T}\n"}});
+             {"test.gift", "::Доли:: Что? {~%50%a ~%50%b ~%-100%c}\n\nДа? {T}\n"},
+             {"intro.rtf", kLesson}});
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
@@ -250,7 +253,7 @@ private slots:
     void backFromTheNameBoxOpensNoTest()
     {
         CourseFolder folder(
-            {{"course.toml", courseWith("results = \"journal\"\n")}, {"test.gift", kTest}});
+            {{"course.toml", courseWith("results = \"journal\"\n")}, {"test.gift", kTest}, {"intro.rtf", kLesson}});
         Windows windows;
         Boxes boxes;
         setLearnerBoxHandler([](QWidget *) { return std::nullopt; });
@@ -269,7 +272,7 @@ private slots:
     void attemptKeptUntilTheFolderIsBack()
     {
         CourseFolder folder(
-            {{"course.toml", courseWith("results = \"share/8в\"\n")}, {"test.gift", kTest}});
+            {{"course.toml", courseWith("results = \"share/8в\"\n")}, {"test.gift", kTest}, {"intro.rtf", kLesson}});
         fixture::writeFile(QStringLiteral("share"), "the share is away");
         {
             Windows windows;
@@ -303,7 +306,7 @@ private slots:
         QFETCH(QByteArray, toml);
         CourseFolder folder(toml.isEmpty() ? QMap<QString, QByteArray>{}
                                            : QMap<QString, QByteArray>{{"course.toml", toml},
-                                                                       {"test.gift", kTest}});
+                                                                       {"test.gift", kTest}, {"intro.rtf", kLesson}});
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));

@@ -34,6 +34,7 @@ using Files = QMap<QString, QByteArray>;
 
 using fixture::CourseFolder;
 using fixture::Windows;
+using fixture::lessonRead;
 
 // Answers every box with Yes, noting what was asked.
 struct Boxes
@@ -61,6 +62,15 @@ const QByteArray kCourse = "title = \"Основы\"\n"
                            "test = \"test.gift\"\n"
                            "[[lesson]]\ncaption = \"Введение\"\nfile = \"intro.rtf\"\n"
                            "[[lesson]]\ncaption = \"Второй урок\"\nfile = \"2.rtf\"\n";
+
+// The lessons and the test that kCourse names, each a file that can be read.
+Files wholeCourse()
+{
+    return {{"course.toml", kCourse},
+            {"intro.rtf", fixture::rtf(QStringLiteral("Текст введения"))},
+            {"2.rtf", fixture::rtf(QStringLiteral("Второй"))},
+            {"test.gift", "Да? {T}\n"}};
+}
 
 // The kinds in turn; every question carries general feedback, every wrong answer its own.
 enum Kind
@@ -442,7 +452,9 @@ private slots:
     {
         QFETCH(QByteArray, toml);
         QFETCH(QStringList, captions);
-        CourseFolder folder({{"course.toml", toml}});
+        Files files = wholeCourse();
+        files.insert(QStringLiteral("course.toml"), toml);
+        CourseFolder folder(files);
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
@@ -463,31 +475,49 @@ private slots:
                  QStringLiteral("Разработчик: И.\u00a0И.\u00a0Петрова"));
     }
 
-    // Lessons open by their paths; a missing one, or one leading out, gives the notice.
+    // Lessons open by their paths; a missing one, or one leading out, is an error at start-up
+    // and gives the notice naming the file when chosen.
     void lessonsOpenOrGiveTheNotice_data()
     {
         QTest::addColumn<Files>("files");
-        QTest::addColumn<QString>("shown"); // empty: the notice
+        QTest::addColumn<QString>("shown");  // empty: the notice
+        QTest::addColumn<QString>("notice"); // the notice's reason
         const QByteArray lesson = fixture::rtf(QStringLiteral("Текст введения"));
-        QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения";
-        QTest::newRow("missing") << Files{} << "";
+        QTest::newRow("present") << Files{{"intro.rtf", lesson}} << "Текст введения"
+                                 << "";
+        QTest::newRow("missing") << Files{{"intro.rtf", {}}} << ""
+                                 << "Нет файла урока «intro.rtf»";
         QTest::newRow("link inside")
-            << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}} << "Текст введения";
-        QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}}
-                                  << "";
+            << Files{{"real.rtf", lesson}, {"intro.rtf", "->files/real.rtf"}} << "Текст введения"
+            << "";
+        QTest::newRow("link out") << Files{{"../out.rtf", lesson}, {"intro.rtf", "->out.rtf"}} << ""
+                                  << "Файл урока «intro.rtf» ведёт вне папки курса: указывайте "
+                                     "файлы, которые лежат в ней самой или в её подпапках";
     }
     void lessonsOpenOrGiveTheNotice()
     {
         QFETCH(Files, files);
         QFETCH(QString, shown);
-        files.insert(QStringLiteral("course.toml"), kCourse);
-        CourseFolder folder(files);
+        QFETCH(QString, notice);
+        Files course = wholeCourse();
+        course.remove(QStringLiteral("intro.rtf"));
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (!it.value().isNull())
+                course.insert(it.key(), it.value());
+        CourseFolder folder(course);
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
+        QCOMPARE(boxes.asked.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QVERIFY2(boxes.texts()[0].contains(QStringLiteral("files/course.toml:6: ") + notice),
+                     qPrintable(boxes.texts()[0]));
         windows.main.CategoryButtons1->click(0);
-        QCOMPARE(boxes.texts(),
-                 shown.isEmpty() ? QStringList{"Отсутствуют необходимые файлы"} : QStringList());
+        QVERIFY(lessonRead());
+        QCOMPARE(boxes.texts().mid(1),
+                 notice.isEmpty()
+                     ? QStringList()
+                     : QStringList{QStringLiteral("Отсутствуют необходимые файлы\n\n") + notice});
         QCOMPARE(windows.main.JvRichEdit1->toPlainText().trimmed(), shown);
     }
 
@@ -509,11 +539,16 @@ private slots:
     {
         QFETCH(QByteArray, toml);
         QFETCH(QString, named);
-        CourseFolder folder({{"course.toml", toml}});
+        Files files{{"course.toml", toml}};
+        for (const char *lesson : {"0vvedeniye", "1", "2", "3", "4", "5", "6", "7", "8"})
+            files.insert(QString::fromLatin1(lesson) + QStringLiteral(".rtf"), "Урок");
+        CourseFolder folder(files);
         Windows windows;
         Boxes boxes;
         UseCourse(QStringLiteral("files"));
         QCOMPARE(boxes.asked.size(), 1);
+        QVERIFY2(boxes.asked[0].text.contains(QStringLiteral("Открыт встроенный курс.")),
+                 qPrintable(boxes.asked[0].text));
         QCOMPARE(boxes.asked[0].caption, QStringLiteral("Ошибка в описании курса"));
         QCOMPARE(boxes.asked[0].style, unsigned(MB_ICONERROR));
         QVERIFY2(boxes.asked[0].text.contains(named), qPrintable(boxes.asked[0].text));
@@ -643,8 +678,10 @@ private slots:
     // The settings come from course.toml.
     void settingsComeFromTheCourseFile()
     {
-        CourseFolder folder(
-            {{"course.toml", kCourse + "[marks]\n5 = 85\n4 = 65\n3 = 40\n"}, {"test.gift", kSix}});
+        Files files = wholeCourse();
+        files["course.toml"] = kCourse + "[marks]\n5 = 85\n4 = 65\n3 = 40\n";
+        files["test.gift"] = kSix;
+        CourseFolder folder(files);
         Windows windows;
         UseCourse(QStringLiteral("files"));
         QVERIFY(windows.test.Prepare());
@@ -811,12 +848,32 @@ private slots:
         QFile::remove(QString::fromUtf8(outside));
     }
 
+    // Nor are the built-in course's lessons there: the window says so and lists nothing.
+    void brokenCourseFileWithoutTheBuiltInLessonsOpensNothing()
+    {
+        CourseFolder folder({{"course.toml", "title = \"Т\"\nauthor = \"П\n"}, {"a.rtf", "x"}});
+        Windows windows;
+        Boxes boxes;
+        UseCourse(QStringLiteral("files"));
+        QCOMPARE(boxes.asked.size(), 1);
+        const QString problem = QStringLiteral("files/course.toml:2: Ошибка записи TOML в столбце "
+                                               "12: строка не закрыта: нет закрывающей кавычки до "
+                                               "конца строки");
+        QVERIFY2(boxes.asked[0].text.contains(problem + QStringLiteral("\n\nКурс не открыт.")),
+                 qPrintable(boxes.asked[0].text));
+        QCOMPARE(windows.main.CategoryButtons1->count(), 0);
+        QCOMPARE(windows.main.CategoryButtons1->categoryCaption(),
+                 QStringLiteral("Курс не открыт"));
+        QVERIFY(windows.main.JvRichEdit1->toPlainText().contains(problem));
+    }
+
     // Find in every lesson reads the teacher's lessons under their captions.
     void findSearchesTheTeachersLessons()
     {
-        CourseFolder folder({{"course.toml", kCourse},
-                             {"intro.rtf", fixture::rtf(QStringLiteral("Абзац и строка."))},
-                             {"2.rtf", fixture::rtf(QStringLiteral("Новый абзац."))}});
+        Files files = wholeCourse();
+        files.insert(QStringLiteral("intro.rtf"), fixture::rtf(QStringLiteral("Абзац и строка.")));
+        files.insert(QStringLiteral("2.rtf"), fixture::rtf(QStringLiteral("Новый абзац.")));
+        CourseFolder folder(files);
         Windows windows;
         UseCourse(QStringLiteral("files"));
         windows.main.show();

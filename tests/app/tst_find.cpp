@@ -26,6 +26,7 @@
 
 namespace {
 using fixture::type;
+using fixture::lessonRead;
 
 // A small course: the lesson at contents position 2 ("files/1.rtf") is missing.
 struct FixtureLesson
@@ -51,11 +52,13 @@ FindBar *bar()
 
 QString viewText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->toPlainText();
 }
 
 QString selectedText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->textCursor().selectedText();
 }
 
@@ -107,6 +110,7 @@ class TestFind : public QObject
             &TMainForm::CategoryButtons1Categories0Items3Click,
         };
         (MainForm->*handlers[position])(nullptr);
+        QVERIFY(lessonRead());
     }
 
     // Leaves the view without a lesson, as after a failed load.
@@ -114,6 +118,7 @@ class TestFind : public QObject
     {
         QVERIFY(QDir::setCurrent(m_empty.path()));
         MainForm->CategoryButtons1Categories0Items0Click(nullptr);
+        QVERIFY(lessonRead());
         m_boxes.clear();
         QVERIFY(QDir::setCurrent(m_course.path()));
     }
@@ -238,6 +243,7 @@ private slots:
         QListWidget *list = bar()->results();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(2)).center());
+        QVERIFY(lessonRead());
         QFile::rename(path + QStringLiteral(".away"), path);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Отсутствуют необходимые файлы"));
@@ -421,6 +427,7 @@ private slots:
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(ZELTRAVIN_SOURCE_DIR)));
         MainForm->CategoryButtons1Categories0Items0Click(nullptr);
+        QVERIFY(lessonRead());
         find(QString());
         bar()->allLessons()->setChecked(true);
         type(bar()->field(), QStringLiteral("листы"));

@@ -11,6 +11,7 @@
 #include "platform/MainMenu.h"
 #include "platform/MessageBox.h"
 #include "platform/RichEdit.h"
+#include "platform/TextZoom.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,6 +25,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <sys/stat.h>
+
+using fixture::lessonRead;
 
 namespace {
 
@@ -31,16 +35,18 @@ namespace {
 const char *const kLessonFiles[] = {"0vvedeniye.rtf", "1.rtf", "2.rtf", "3.rtf", "4.rtf",
                                     "5.rtf",          "6.rtf", "7.rtf", "8.rtf"};
 
-// Clicks like a person: press and release over the entry.
+// Clicks like a person: press and release over the entry, and waits for the lesson.
 void clickEntry(int position)
 {
     QWidget *viewport = MainForm->CategoryButtons1->viewport();
     const QPoint at = MainForm->CategoryButtons1->itemRect(position).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(lessonRead());
 }
 
 QString viewText()
 {
+    lessonRead();
     return MainForm->JvRichEdit1->toPlainText();
 }
 
@@ -269,6 +275,52 @@ private slots:
         QFile::rename(path + QStringLiteral(".away"), path);
         QCOMPARE(viewText(), QString());
         QCOMPARE(m_boxes.size(), 1);
+    }
+
+    // The view says it is reading at once; a lesson chosen meanwhile is the one shown.
+    void aNewerChoiceWinsOverAnOlderOne()
+    {
+        QWidget *viewport = MainForm->CategoryButtons1->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(3).center());
+        QCOMPARE(MainForm->JvRichEdit1->toPlainText(), QStringLiteral("Загрузка…"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(4).center());
+        QCOMPARE(viewText(), QStringLiteral("Урок 4.rtf"));
+        // The older reading, done or not, never replaces it.
+        QTest::qWait(50);
+        QCOMPARE(viewText(), QStringLiteral("Урок 4.rtf"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The text size set while a lesson is read is the size it is shown at.
+    void zoomWhileReadingHolds()
+    {
+        TRichEdit *view = MainForm->JvRichEdit1;
+        view->ZoomReset();
+        QTest::mouseClick(MainForm->CategoryButtons1->viewport(), Qt::LeftButton, {},
+                          MainForm->CategoryButtons1->itemRect(3).center());
+        view->ZoomIn();
+        view->ZoomIn();
+        QVERIFY(lessonRead());
+        QCOMPARE(textZoom(*view->document()), 1.2);
+        QCOMPARE(view->document()->defaultFont(), view->font());
+        view->ZoomReset();
+        QCOMPARE(textZoom(*view->document()), 1.0);
+    }
+
+    // A named pipe in place of a lesson is never opened: the notice, at once.
+    void aPipeInPlaceOfTheFileIsMissing()
+    {
+        const QString path = m_course.filePath(QStringLiteral("files/7.rtf"));
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        clickEntry(7);
+        QFile::remove(path);
+        QFile::rename(path + QStringLiteral(".away"), path);
+        QCOMPARE(viewText(), QString());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Отсутствуют необходимые файлы"));
     }
 
     void sameEntryTwiceReloads()

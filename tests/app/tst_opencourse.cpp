@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+using fixture::lessonRead;
+
 namespace {
 
 const QByteArray kCourse = "title = \"Основы\"\n"
@@ -73,8 +75,11 @@ QStringList captions()
 
 const QStringList kTeachersContents = {"Введение", "Второй урок", "Проверочный тест"};
 
+// The lesson shown, once it has been read.
 QString shownText()
 {
+    if (!lessonRead())
+        return {};
     return MainForm->JvRichEdit1->toPlainText().trimmed();
 }
 

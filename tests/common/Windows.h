@@ -5,6 +5,8 @@
 #include "TestUnit.h"
 #include "platform/Application.h"
 
+#include <QTest>
+
 namespace fixture {
 
 // The program's three windows, made afresh for one test.
@@ -32,6 +34,12 @@ inline void createProgramWindows()
     Application->CreateForm(TestForm);
     Application->CreateForm(AboutForm);
     MainForm->show();
+}
+
+// Waits for the lesson chosen to be read, as a person waits for «Загрузка…» to go.
+inline bool lessonRead()
+{
+    return QTest::qWaitFor([] { return !MainForm->lessonLoading(); }, 20000);
 }
 
 } // namespace fixture

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace course;
 
@@ -37,6 +39,30 @@ QByteArray oneLesson(const QByteArray &lessonFile)
 }
 
 using fixture::CourseFolder;
+
+// A special file or a huge one in the folder, made by the test itself.
+enum class Make
+{
+    Nothing,
+    Pipe,       // a named pipe
+    LinkToZero, // a link to /dev/zero
+    Sparse,     // a file with a hole, of the size given
+};
+
+// The checker's lines for the folder, from a thread of its own: a checker that blocks on a
+// file ends the test run with a message instead of hanging it.
+QStringList checkedWithin(int seconds)
+{
+    auto lines = std::make_shared<QStringList>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([lines, done, folder = QDir::current().filePath(QStringLiteral("files"))] {
+        *lines = checkCourse(folder).lines();
+        *done = true;
+    }).detach();
+    if (!QTest::qWaitFor([&] { return done->load(); }, seconds * 1000))
+        qFatal("the checker did not end within %d s: it blocks on a file", seconds);
+    return *lines;
+}
 } // namespace
 
 class CourseFileTest : public QObject
@@ -274,74 +300,61 @@ private slots:
         QVERIFY(parseCourse(oneLesson("a.rtf"), QStringLiteral("files")).course.results.isEmpty());
     }
 
-    // toml++'s own account of a syntax error, placed at its line and column.
-    void badTomlNamesLineAndColumn_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("unclosed string") << QByteArray("title = \"Т\"\nauthor = \"П\n")
-                                         << "files/course.toml:2: Ошибка записи TOML в столбце ";
-        QTest::newRow("missing equals") << QByteArray("title = \"Т\"\n\n\nauthor \"П\"\n")
-                                        << "files/course.toml:4: Ошибка записи TOML в столбце 8: ";
-        QTest::newRow("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
-                                   << "files/course.toml:1: Ошибка записи TOML в столбце ";
-    }
-    void badTomlNamesLineAndColumn()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, start);
-        const QStringList problems = formatted(parseCourse(text, QStringLiteral("files")).problems);
-        QCOMPARE(problems.size(), 1);
-        QVERIFY2(problems[0].startsWith(start) && problems[0].endsWith(QStringLiteral(" [!]")),
-                 qPrintable(problems[0]));
-    }
-
-    // The checker over whole folders: what it prints and whether the course can be used.
+    // The checker over whole folders: what it prints and whether the course can be used. The
+    // lines marked [!] are errors, the others remarks: the one classification start-up shares.
     void checker_data()
     {
         QTest::addColumn<Files>("files");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("usable");
+        const auto counts = [](int lessons, int questions, int errors, int remarks) {
+            return QStringLiteral("(уроков: %1, вопросов в тесте: %2, ошибок: %3, замечаний: %4)")
+                .arg(lessons)
+                .arg(questions)
+                .arg(errors)
+                .arg(remarks);
+        };
+        const QString ready = QStringLiteral("Курс готов к работе ");
+        const QString opensWithErrors =
+            QStringLiteral("В курсе есть ошибки: при запуске программа покажет их этим же списком "
+                           "и откроет то, что в курсе работает ");
+        const QString closed = QStringLiteral("Курс нельзя открыть, пока не исправлены ошибки: при "
+                                              "запуске программа покажет этот же список ");
+        const QString notice = QStringLiteral("; урок покажет «Отсутствуют необходимые файлы» [!]");
+        const QString outside = QStringLiteral("ведёт вне папки курса: указывайте файлы, которые "
+                                               "лежат в ней самой или в её подпапках");
         const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
-        QTest::newRow("good")
-            << Files{{"course.toml", kTwoLessons}, {"intro.rtf", lesson}, {"2.rtf", lesson}}
-            << QStringList{"Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 0)"}
-            << true;
-        QTest::newRow("missing lesson")
+        QTest::newRow("good") << Files{{"course.toml", kTwoLessons},
+                                       {"intro.rtf", lesson},
+                                       {"2.rtf", lesson}}
+                              << QStringList{ready + counts(2, 0, 0, 0)} << true;
+        QTest::newRow("missing lesson, at its file line")
             << Files{{"course.toml", kTwoLessons}, {"2.rtf", lesson}}
-            << QStringList{"files/course.toml:4: Нет файла урока «intro.rtf»: урок покажет "
-                           "«Отсутствуют необходимые файлы»",
-                           "Курс готов к работе (уроков: 2, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 1)"}
-            << true;
+            << QStringList{"files/course.toml:6: Нет файла урока «intro.rtf»" + notice,
+                           opensWithErrors + counts(2, 0, 1, 0)}
+            << false;
         QTest::newRow("lesson is a folder")
             << Files{{"course.toml", oneLesson("part")}, {"part/a.rtf", lesson}}
-            << QStringList{"files/course.toml:2: Файл урока «part» не читается",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 1)"}
-            << true;
+            << QStringList{"files/course.toml:4: Файл урока «part» — не обычный файл (папка, канал "
+                           "или устройство): программа его не открывает" +
+                               notice,
+                           opensWithErrors + counts(1, 0, 1, 0)}
+            << false;
         QTest::newRow("link out of the folder")
             << Files{{"course.toml", oneLesson("a.rtf")},
                      {"a.rtf", "->secret.rtf"},
                      {"../secret.rtf", lesson}}
-            << QStringList{"files/course.toml:2: Файл урока «a.rtf» — ссылка на файл вне "
-                           "папки files [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+            << QStringList{"files/course.toml:4: Файл урока «a.rtf» " + outside + notice,
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
-        QTest::newRow("link inside the folder")
-            << Files{{"course.toml", oneLesson("a.rtf")},
-                     {"a.rtf", "->files/real/a.rtf"},
-                     {"real/a.rtf", lesson}}
-            << QStringList{"Курс готов к работе (уроков: 1, вопросов в тесте: 0, ошибок: 0, "
-                           "замечаний: 0)"}
-            << true;
+        QTest::newRow("link inside the folder") << Files{{"course.toml", oneLesson("a.rtf")},
+                                                         {"a.rtf", "->files/real/a.rtf"},
+                                                         {"real/a.rtf", lesson}}
+                                                << QStringList{ready + counts(1, 0, 0, 0)} << true;
         QTest::newRow("missing test")
             << Files{{"course.toml", "test = \"t.gift\"\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
             << QStringList{"files/course.toml:1: Нет файла теста «t.gift» [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         const QByteArray withTest = "test = \"t.gift\"\n" + oneLesson("a.rtf");
         QTest::newRow("test with problems")
@@ -354,39 +367,33 @@ private slots:
                            "files/t.gift:5: Нет ни одного верного ответа [!]",
                            "files/t.gift:7: Несколько верных ответов: засчитывается любой из них",
                            "files/t.gift:9: Нет закрывающей фигурной скобки «}» [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 3, ошибок: 2, замечаний: 2)"}
+                           opensWithErrors + counts(1, 2, 2, 2)}
             << false;
         QTest::newRow("test in Windows-1251")
             << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "\xc4\xe0? {T}\n"}}
             << QStringList{"files/t.gift: Файл записан не в UTF-8; прочитан как Windows-1251 "
                            "(кириллица Блокнота)",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 1, ошибок: 0, "
-                           "замечаний: 1)"}
+                           ready + counts(1, 1, 0, 1)}
             << true;
         QTest::newRow("empty test")
             << Files{{"course.toml", withTest}, {"a.rtf", lesson}, {"t.gift", "// пусто\n"}}
             << QStringList{"files/t.gift: В тесте нет ни одного вопроса [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         QTest::newRow("test link out of the folder")
             << Files{{"course.toml", withTest},
                      {"a.rtf", lesson},
                      {"t.gift", "->t.gift"},
                      {"../t.gift", "Да? {T}\n"}}
-            << QStringList{"files/course.toml:1: Файл теста «t.gift» — ссылка на файл вне папки "
-                           "files [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 1, вопросов в "
-                           "тесте: 0, ошибок: 1, замечаний: 0)"}
+            << QStringList{"files/course.toml:1: Файл теста «t.gift» " + outside + " [!]",
+                           opensWithErrors + counts(1, 0, 1, 0)}
             << false;
         const QByteArray drawing = "questions = 5\ntest = \"t.gift\"\n" + oneLesson("a.rtf");
         QTest::newRow("more questions drawn than there are")
             << Files{{"course.toml", drawing}, {"a.rtf", lesson}, {"t.gift", "Да? {T}\n"}}
             << QStringList{"files/course.toml:1: «questions = 5», а в тесте вопросов, которые "
                            "программа задаёт: 1; каждая попытка задаст их все",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 1, ошибок: 0, "
-                           "замечаний: 1)"}
+                           ready + counts(1, 1, 0, 1)}
             << true;
         QTest::newRow("pictures of Moodle's questions")
             << Files{{"course.toml", withTest},
@@ -401,15 +408,25 @@ private slots:
                            "вместо него его подпись",
                            "files/t.gift:5: Нет рисунка «out.png» в папке files: вопрос покажет "
                            "вместо него его подпись",
-                           "Курс готов к работе (уроков: 1, вопросов в тесте: 3, ошибок: 0, "
-                           "замечаний: 2)"}
+                           ready + counts(1, 3, 0, 2)}
+            << true;
+        QTest::newRow("bad TOML")
+            << Files{{"course.toml", "title = \"Т\"\nauthor = \"П\n"}}
+            << QStringList{"files/course.toml:2: Ошибка записи TOML в столбце 12: строка не "
+                           "закрыта: нет закрывающей кавычки до конца строки [!]",
+                           closed + counts(0, 0, 1, 0)}
+            << false;
+        QTest::newRow("unknown key is a remark")
+            << Files{{"course.toml", "colour = 1\n" + oneLesson("a.rtf")}, {"a.rtf", lesson}}
+            << QStringList{"files/course.toml:1: Неизвестный ключ «colour»: программа его не "
+                           "читает",
+                           ready + counts(1, 0, 0, 1)}
             << true;
         QTest::newRow("no course file")
             << Files{{QStringLiteral("a.rtf"), lesson}}
             << QStringList{"files/course.toml: Нет файла описания курса: программа покажет "
                            "встроенный курс [!]",
-                           "Курс нельзя открыть, пока не исправлены ошибки (уроков: 0, "
-                           "вопросов в тесте: 0, ошибок: 1, замечаний: 0)"}
+                           closed + counts(0, 0, 1, 0)}
             << false;
     }
     void checker()
@@ -425,6 +442,187 @@ private slots:
                 printed[i] += QStringLiteral(" [!]");
         QCOMPARE(printed, lines);
         QCOMPARE(report.usable(), usable);
+    }
+
+    // Folders made to defeat the program: each gets its message, at once.
+    void hostileFolders_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QString>("special"); // the file made specially
+        QTest::addColumn<int>("make");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("expected"); // a part of the checker's first line
+        const QByteArray lesson = fixture::rtf(QStringLiteral("Урок"));
+        const QByteArray withTest = "test = \"t.gift\"\n" + oneLesson("a.rtf");
+        const QString notRegular =
+            QStringLiteral("— не обычный файл (папка, канал или устройство): программа его не "
+                           "открывает");
+        const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+        row("course.toml a pipe") << Files{} << "course.toml" << int(Make::Pipe) << qint64(0)
+                                  << "files/course.toml: Файл описания курса «course.toml» " +
+                                         notRegular;
+        row("course.toml a link to a device")
+            << Files{} << "course.toml" << int(Make::LinkToZero) << qint64(0)
+            << "files/course.toml: Файл описания курса «course.toml» ведёт вне папки курса";
+        row("course.toml a link out")
+            << Files{{"course.toml", "->other.toml"}, {"../other.toml", oneLesson("a.rtf")}} << ""
+            << int(Make::Nothing) << qint64(0) << "ведёт вне папки курса";
+        row("course.toml too large")
+            << Files{} << "course.toml" << int(Make::Sparse) << qint64(3 << 20)
+            << "files/course.toml: Файл описания курса «course.toml» слишком велик: 3.0 МБ, "
+               "программа читает не больше 1.0 МБ";
+        row("dotted key of 40,000 parts")
+            << Files{{"course.toml", "a" + QByteArray(".a").repeated(40000) + " = 1\n"}} << ""
+            << int(Make::Nothing) << qint64(0)
+            << "files/course.toml:1: Ошибка записи TOML в столбце 64: Ключ из более чем 32 частей";
+        row("table header of 50,000 parts")
+            << Files{{"course.toml", "[a" + QByteArray(".a").repeated(50000) + "]\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Ключ из более чем 32 частей через точку";
+        row("arrays nested 100,000 deep")
+            << Files{{"course.toml", "a = " + QByteArray("[").repeated(100000) + "\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Вложенность скобок больше 32";
+        row("inline tables nested deep")
+            << Files{{"course.toml", "a = " + QByteArray("{b=").repeated(10000) + "\n"}} << ""
+            << int(Make::Nothing) << qint64(0) << "Вложенность скобок больше 32";
+        row("200,000 lessons") << Files{{"course.toml",
+                                         "title = \"Т\"\n" + QByteArray("[[lesson]]\ncaption = "
+                                                                        "\"У\"\nfile = \"a.rtf\"\n")
+                                                                 .repeated(200000)}}
+                               << "" << int(Make::Nothing) << qint64(0) << "слишком велик";
+        row("1,500 lessons")
+            << Files{{"course.toml",
+                      "title = \"Т\"\n" +
+                          QByteArray("[[lesson]]\ncaption = \"У\"\nfile = \"a.rtf\"\n")
+                              .repeated(1500)},
+                     {"a.rtf", lesson}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/course.toml:2: В курсе 1500 уроков: программа показывает не больше 1000, "
+               "остальные 500 пропущены";
+        row("lesson a pipe") << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf"
+                             << int(Make::Pipe) << qint64(0)
+                             << "files/course.toml:4: Файл урока «a.rtf» " + notRegular;
+        row("lesson a link to a device")
+            << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf" << int(Make::LinkToZero)
+            << qint64(0) << "files/course.toml:4: Файл урока «a.rtf» ведёт вне папки курса";
+        row("lesson of 1 GiB, sparse")
+            << Files{{"course.toml", oneLesson("a.rtf")}} << "a.rtf" << int(Make::Sparse)
+            << (qint64(1) << 30)
+            << "files/course.toml:4: Файл урока «a.rtf» слишком велик: 1024 МБ, программа читает "
+               "не больше 64 МБ";
+        row("test a pipe") << Files{{"course.toml", withTest}, {"a.rtf", lesson}} << "t.gift"
+                           << int(Make::Pipe) << qint64(0)
+                           << "files/course.toml:1: Файл теста «t.gift» " + notRegular;
+        row("test too large") << Files{{"course.toml", withTest}, {"a.rtf", lesson}} << "t.gift"
+                              << int(Make::Sparse) << (qint64(17) << 20)
+                              << "Файл теста «t.gift» слишком велик: 17 МБ, программа читает не "
+                                 "больше 16 МБ";
+        row("300,000 questions")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", QByteArray("Да? {T}\n\n").repeated(300000)}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/t.gift: В тесте больше 5000 вопросов: программа читает первые 5000, "
+               "остальные 295000 пропущены";
+        row("6,000 questions written with CR LF and comments")
+            << Files{{"course.toml", withTest},
+                     {"a.rtf", lesson},
+                     {"t.gift", QByteArray("// о чём\r\nДа? {T}\r\n\r\n// одни заметки\r\n\r\n")
+                                    .repeated(6000)}}
+            << "" << int(Make::Nothing) << qint64(0)
+            << "files/t.gift: В тесте больше 5000 вопросов: программа читает первые 5000, "
+               "остальные 1000 пропущены";
+        row("control character in a file name")
+            << Files{{"course.toml", oneLesson("a\\u0001b.rtf")}} << "" << int(Make::Nothing)
+            << qint64(0)
+            << "files/course.toml:4: В значении «file» управляющий символ: «a\\u0001b.rtf»";
+    }
+    void hostileFolders()
+    {
+        QFETCH(Files, files);
+        QFETCH(QString, special);
+        QFETCH(int, make);
+        QFETCH(qint64, size);
+        QFETCH(QString, expected);
+        CourseFolder folder(files);
+        const QByteArray path = QFile::encodeName(QStringLiteral("files/") + special);
+        switch (Make(make)) {
+        case Make::Nothing:
+            break;
+        case Make::Pipe:
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            break;
+        case Make::LinkToZero:
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QString::fromUtf8(path)));
+            break;
+        case Make::Sparse: {
+            QFile file(QString::fromUtf8(path));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\\rtf1 ") > 0);
+            QVERIFY(file.resize(size));
+            break;
+        }
+        }
+        const QStringList lines = checkedWithin(60);
+        QVERIFY2(lines.size() >= 2 && lines[0].contains(expected), qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Курс нельзя открыть")) ||
+                     lines.last().startsWith(QStringLiteral("В курсе есть ошибки")),
+                 qPrintable(lines.last()));
+        for (const QString &line : lines)
+            QVERIFY2(
+                std::none_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20; }),
+                qPrintable(line));
+    }
+
+    // Every class of TOML error the library reports, told in Russian at its line and column.
+    void tomlErrorsInRussian_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+        row("unclosed string") << QByteArray("title = \"Т\nb = 1\n")
+                               << ":1: Ошибка записи TOML в столбце 11: строка не закрыта: нет "
+                                  "закрывающей кавычки до конца строки";
+        row("unclosed string at the end") << QByteArray("title = \"\"\"Т\n")
+                                          << ":1: Ошибка записи TOML в столбце 14: строка не "
+                                             "закрыта: нет закрывающих кавычек до конца файла";
+        row("control character in a string")
+            << QByteArray("a = \"x\x01\"\n")
+            << ":1: Ошибка записи TOML в столбце 7: управляющий символ в строке: запишите его как "
+               "\\uXXXX";
+        row("missing equals") << QByteArray("author \"П\"\n")
+                              << ":1: Ошибка записи TOML в столбце 8: пропущен знак «=» между "
+                                 "ключом и значением";
+        row("duplicate key") << QByteArray("a = 1\na = 2\n")
+                             << ":2: Ошибка записи TOML в столбце 5: ключ или раздел уже задан "
+                                "выше: каждый задаётся один раз";
+        row("bad value") << QByteArray("a = tru\n")
+                         << ":1: Ошибка записи TOML в столбце 8: неверное значение: строки пишут "
+                            "в кавычках, числа цифрами, «да» и «нет» словами true и false";
+        row("no value") << QByteArray("a = @\n")
+                        << ":1: Ошибка записи TOML в столбце 5: неверное значение";
+        row("unexpected character")
+            << QByteArray("= 1\n") << ":1: Ошибка записи TOML в столбце 1: неожиданный символ";
+        row("unclosed header") << QByteArray("[a\n")
+                               << ":1: Ошибка записи TOML в столбце 3: заголовок раздела";
+        row("unclosed array") << QByteArray("a = [1, 2\n")
+                              << ":1: Ошибка записи TOML в столбце 11: список в квадратных скобках";
+        row("two values") << QByteArray("a = 1 2\n")
+                          << ":1: Ошибка записи TOML в столбце 7: после значения лишний текст";
+        row("unknown escape")
+            << QByteArray("a = \"\\q\"\n")
+            << ":1: Ошибка записи TOML в столбце 7: неизвестная последовательность";
+        row("not UTF-8") << QByteArray("title = \"\xcf\xf0\xe8\"\n")
+                         << ":1: Ошибка записи TOML в столбце 9: файл записан не в UTF-8";
+    }
+    void tomlErrorsInRussian()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        const QStringList problems = formatted(parseCourse(text, QStringLiteral("files")).problems);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].startsWith(QStringLiteral("files/course.toml") + message) &&
+                     problems[0].endsWith(QStringLiteral(" [!]")),
+                 qPrintable(problems[0]));
+        QVERIFY2(!problems[0].contains(QStringLiteral("Error")), qPrintable(problems[0]));
     }
 
     void staysInsideFollowsLinks()

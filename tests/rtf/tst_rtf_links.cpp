@@ -29,6 +29,10 @@ void TestLinkDetector::findsLinks_data()
         << "http://w.org/wiki/A_(b) x" << QStringList{"http://w.org/wiki/A_(b)"};
     QTest::newRow("unbalanced bracket dropped")
         << "(http://a.ru/b)" << QStringList{"http://a.ru/b"};
+    QTest::newRow("unbalanced brackets of each kind dropped")
+        << "[{http://a.ru/(b)}]" << QStringList{"http://a.ru/(b)"};
+    QTest::newRow("a long run of closing brackets")
+        << "http://a.ru/b" + QString(1000, u')') << QStringList{"http://a.ru/b"};
     QTest::newRow("quoted") << "\"http://a.ru\"" << QStringList{"http://a.ru"};
     QTest::newRow("angle brackets hold spaces")
         << "<file://server/my docs/a.txt> end" << QStringList{"file://server/my docs/a.txt"};

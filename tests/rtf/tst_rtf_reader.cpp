@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "rtf/DocumentBuilder.h"
 #include "rtf/Formats.h"
 #include "rtf/RtfReader.h"
 #include "rtf/TextReader.h"
@@ -334,6 +335,10 @@ private slots:
     void hugeParagraphsGoOn();
     void hostileInput_data();
     void hostileInput();
+    void manyAddressesAmongFieldLinks();
+    void aStoppedReadingEndsAtTheNextParagraph();
+    void paragraphsPastTheCapAreLeftOut_data();
+    void paragraphsPastTheCapAreLeftOut();
 };
 
 void TestRtfReader::text_data()
@@ -1686,3 +1691,66 @@ void TestRtfReader::hostileInput()
 
 QTEST_MAIN(TestRtfReader)
 #include "tst_rtf_reader.moc"
+
+// One paragraph of field links and typed addresses: each address its own link, and a field's
+// link never taken over by the address written inside it.
+void TestRtfReader::manyAddressesAmongFieldLinks()
+{
+    QByteArray body = "{\\rtf1 ";
+    for (int i = 0; i < 300; ++i)
+        body += "http://a.ru/" + QByteArray::number(i) +
+                " {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt www.f.ru}} ";
+    const auto doc = load(body + "}");
+    QCOMPARE(doc->blockCount(), 1);
+    QStringList hrefs;
+    for (auto it = doc->begin().begin(); !it.atEnd(); ++it)
+        if (const QString href = it.fragment().charFormat().anchorHref(); !href.isEmpty())
+            hrefs << href;
+    QCOMPARE(hrefs.size(), 600);
+    for (int i = 0; i < 300; ++i) {
+        QCOMPARE(hrefs[2 * i], "http://a.ru/" + QString::number(i));
+        QCOMPARE(hrefs[2 * i + 1], QStringLiteral("x"));
+    }
+}
+
+// Past the cap the lesson stops, and its last paragraph says how many were left out.
+void TestRtfReader::paragraphsPastTheCapAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("leftOut"); // -1: some, however the table's rows fall
+    QTest::newRow("RTF") << "{\\rtf1 " + QByteArray("x\\par ").repeated(rtf::kMaxParagraphs + 9) +
+                                "}"
+                         << qint64(10);
+    QTest::newRow("RTF table cells")
+        << "{\\rtf1 \\trowd\\cellx100\\cellx200 " +
+               QByteArray("\\intbl a\\cell b\\cell\\row ").repeated(rtf::kMaxParagraphs / 2 + 5) +
+               "}"
+        << qint64(-1);
+    QTest::newRow("plain text") << QByteArray("x\n").repeated(rtf::kMaxParagraphs + 9)
+                                << qint64(10);
+}
+
+void TestRtfReader::paragraphsPastTheCapAreLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, leftOut);
+    const auto doc = load(bytes);
+    QVERIFY2(doc->blockCount() <= rtf::kMaxParagraphs + 2,
+             qPrintable(QString::number(doc->blockCount())));
+    const QString note = doc->lastBlock().text();
+    if (leftOut >= 0)
+        QCOMPARE(note, rtf::leftOutNote(leftOut));
+    else
+        QVERIFY2(note.startsWith(rtf::leftOutNote(0).section(u',', 0, 0)), qPrintable(note));
+}
+
+// A reading whose document will be dropped (a newer lesson was chosen) stops early.
+void TestRtfReader::aStoppedReadingEndsAtTheNextParagraph()
+{
+    int asked = 0;
+    QTextDocument doc;
+    rtf::read(doc, "{\\rtf1 " + QByteArray("x\\par ").repeated(1000) + "}",
+              [&asked] { return ++asked > 10; });
+    QVERIFY2(asked < 20, qPrintable(QString::number(asked)));
+    QVERIFY2(doc.blockCount() <= 12, qPrintable(QString::number(doc.blockCount())));
+}
