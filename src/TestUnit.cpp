@@ -316,26 +316,9 @@ private:
 
 using TCheckBox = TWrappingButton<QCheckBox>;
 
+// Radio buttons follow Windows' rule: one Tab stop in a question, on the chosen option (Qt
+// keeps it on the focused one), and the arrow keys move and choose within it.
 class TRadioButton : public TWrappingButton<QRadioButton>
-{
-public:
-    using TWrappingButton::TWrappingButton;
-
-protected:
-    // Qt keeps only the focused button of an exclusive set in the Tab chain; here every
-    // option stays reachable with Tab (the arrow keys still move within the group).
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QRadioButton::focusInEvent(event);
-        for (QRadioButton *sibling :
-             parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
-            sibling->setFocusPolicy(Qt::StrongFocus);
-    }
-};
-
-// A teacher's radio buttons follow Windows' rule: one Tab stop in a question, on the chosen
-// option (Qt keeps it on the focused one), and the arrow keys move and choose within it.
-class TTeacherRadio : public TWrappingButton<QRadioButton>
 {
 public:
     using TWrappingButton::TWrappingButton;
@@ -751,6 +734,9 @@ void TTestForm::buildQuestions()
         option->setObjectName(QLatin1String(o.name));
         option->setGeometry(kOptionLeft, o.top, o.width, o.height);
         setTag(option, answer.right() ? 1 : 0);
+        // One Tab stop for a question's radio buttons, the first until one is chosen.
+        if (o.kind == Kind::Radio && !asked.options.empty())
+            option->setFocusPolicy(Qt::ClickFocus);
         asked.options.push_back(option);
     }
     m_built = m_asked.size();
@@ -905,7 +891,7 @@ QGroupBox *TTestForm::buildQuestion(Asked &asked, const course::Question &q, int
             QAbstractButton *option =
                 q.kind == course::Kind::Multiple
                     ? static_cast<QAbstractButton *>(answerOption<TCheckBox>(caption, group, top))
-                    : answerOption<TTeacherRadio>(caption, group, top);
+                    : answerOption<TRadioButton>(caption, group, top);
             // One Tab stop for a question's radio buttons, the first until one is chosen.
             if (q.kind != course::Kind::Multiple && !asked.options.empty())
                 option->setFocusPolicy(Qt::ClickFocus);

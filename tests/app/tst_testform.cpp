@@ -781,10 +781,15 @@ void TestFormTest::keyboardReachesAndTogglesEveryOption()
 {
     TTestForm form;
     Answers answer;
+    // Windows' rule: a question's radio buttons are one Tab stop, its check boxes one each.
+    const auto isRadio = [](QAbstractButton *o) { return qobject_cast<QRadioButton *>(o); };
     QList<QWidget *> expected;
-    for (QGroupBox *group : groupsOf(form))
-        for (QAbstractButton *o : optionsOf(group))
-            expected << o;
+    for (QGroupBox *group : groupsOf(form)) {
+        const QList<QAbstractButton *> options = optionsOf(group);
+        for (QAbstractButton *o : options)
+            if (!isRadio(o) || o == options.first())
+                expected << o;
+    }
     expected << form.Button1;
 
     form.show();
@@ -797,14 +802,38 @@ void TestFormTest::keyboardReachesAndTogglesEveryOption()
     }
     QCOMPARE(reached, expected);
 
-    for (QWidget *w : expected.mid(0, expected.size() - 1)) {
-        auto *o = static_cast<QAbstractButton *>(w);
-        o->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(o, Qt::Key_Space);
-        QVERIFY2(o->isChecked(), qPrintable(o->objectName()));
-        QTest::keyClick(o, Qt::Key_Return);
+    // Space checks a check box; the arrows go through a question's radio buttons and choose.
+    for (QGroupBox *group : groupsOf(form)) {
+        const QList<QAbstractButton *> options = optionsOf(group);
+        options.first()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < options.size(); ++i) {
+            QAbstractButton *o = options[i];
+            if (isRadio(o) && i > 0)
+                QTest::keyClick(options[i - 1], Qt::Key_Down);
+            else
+                o->setFocus(Qt::TabFocusReason), QTest::keyClick(o, Qt::Key_Space);
+            QCOMPARE(QApplication::focusWidget(), o);
+            QVERIFY2(o->isChecked(), qPrintable(o->objectName()));
+            QTest::keyClick(o, Qt::Key_Return);
+        }
     }
     QVERIFY(answer.asked.isEmpty());
+    // Once chosen, a question's Tab stop is the radio button chosen.
+    QList<QWidget *> chosen;
+    for (QGroupBox *group : groupsOf(form)) {
+        const QList<QAbstractButton *> options = optionsOf(group);
+        for (QAbstractButton *o : options)
+            if (!isRadio(o) || o == options.last())
+                chosen << o;
+    }
+    chosen << form.Button1;
+    chosen.first()->setFocus(Qt::TabFocusReason);
+    reached = {QApplication::focusWidget()};
+    for (int i = 1; i < chosen.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QCOMPARE(reached, chosen);
 
     form.Button1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form.Button1, Qt::Key_Space);
