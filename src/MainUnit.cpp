@@ -224,7 +224,11 @@ void TMainForm::resetCourse(const QString &root)
     delete findBar;
     findBar = nullptr;
     JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
+    // A lesson of the previous course still being read is never shown.
+    ++*m_lessonTicket;
+    m_loadingLesson = false;
     m_lessonPath.clear();
+    m_lessonChosen.clear();
     printAction->setEnabled(false);
 }
 
@@ -414,6 +418,7 @@ void TMainForm::OpenLesson(const QString &path)
     }
     const int ticket = ++*m_lessonTicket;
     m_lessonPath.clear();
+    m_lessonChosen = file;
     printAction->setEnabled(false);
     m_loadingLesson = true;
     JvRichEdit1->showLoading();
@@ -459,6 +464,7 @@ void TMainForm::OpenLesson(const QString &path)
 
 void TMainForm::lessonFailed(const QString &reason)
 {
+    m_lessonChosen.clear();
     JvRichEdit1->Clear();
     if (findBar)
         findBar->lessonChanged();
@@ -533,7 +539,7 @@ void TMainForm::selectShownLesson()
     const std::vector<search::CourseIndex::Lesson> lessons = courseLessons();
     int shown = -1;
     for (size_t i = 0; i < lessons.size(); ++i)
-        if (!m_lessonPath.isEmpty() && lessons[i].path == m_lessonPath)
+        if (!m_lessonChosen.isEmpty() && lessons[i].path == m_lessonChosen)
             shown = positions[i];
     // Only the mark moves: the keyboard stays on the entry it was on.
     if (shown < 0)

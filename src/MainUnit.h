@@ -123,6 +123,7 @@ private:
     QString m_root;                       // the folder the built-in lessons' paths start from
     QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
+    QString m_lessonChosen;               // the lesson shown or being read for the view
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
     // The latest lesson choice: a reading started for an older one drops its result.
     std::shared_ptr<std::atomic<int>> m_lessonTicket = std::make_shared<std::atomic<int>>(0);

@@ -337,6 +337,23 @@ private slots:
         QCOMPARE(ShownCourse()->root, expected[1]);
     }
 
+    // A lesson of the previous course still being read when another course opens never
+    // shows in it: the view waits for a choice.
+    void switchingDropsALessonBeingRead()
+    {
+        Course first;
+        OpenCourse(first.path());
+        Course second(QByteArray(kCourse).replace("Основы", "Второй курс"));
+        MainForm->CategoryButtons1->click(1);
+        QVERIFY(MainForm->lessonLoading());
+        OpenCourse(second.path());
+        QVERIFY(!MainForm->lessonLoading());
+        // Long enough for the first course's lesson to be read and offered.
+        QTest::qWait(500);
+        QCOMPARE(shownText(), QStringLiteral("Выберите тему"));
+        QVERIFY(!MainForm->printAction->isEnabled());
+    }
+
     // The previous course's test window and find bar do not outlive it.
     void switchingClosesTheTestWindowAndFindBar()
     {
