@@ -840,8 +840,7 @@ void TTestForm::setRandomSeed(quint32 seed)
 
 void TTestForm::Preload()
 {
-    if (m_testPath.isEmpty() || !m_test.empty() || m_reading.isValid() ||
-        !course::staysInside(m_testFolder, m_testPath))
+    if (m_testPath.isEmpty() || !m_test.empty() || m_reading.isValid())
         return;
     m_reading = QtConcurrent::run(
         [folder = m_testFolder, path = m_testPath] { return course::loadTest(folder, path); });
@@ -851,8 +850,7 @@ bool TTestForm::Prepare()
 {
     if (m_testPath.isEmpty() || !m_test.empty())
         return true;
-    if (!course::staysInside(m_testFolder, m_testPath))
-        return false;
+    // The reading refuses a test that leads out of its folder, as any file the course names.
     std::optional<course::GiftFile> test = m_reading.isValid()
                                                ? std::exchange(m_reading, {}).takeResult()
                                                : course::loadTest(m_testFolder, m_testPath);
