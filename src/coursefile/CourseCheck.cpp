@@ -173,8 +173,7 @@ QString PictureFolder::find(const QString &name)
 
 bool CourseReport::usable() const
 {
-    return std::none_of(problems.begin(), problems.end(),
-                        [](const FileProblem &p) { return p.blocking; });
+    return errorCount(problems) == 0;
 }
 
 bool CourseReport::opens() const
@@ -195,8 +194,7 @@ QStringList CourseReport::problemLines() const
 QStringList CourseReport::lines() const
 {
     QStringList out = problemLines();
-    const int errors = int(std::count_if(problems.begin(), problems.end(),
-                                         [](const FileProblem &p) { return p.blocking; }));
+    const int errors = errorCount(problems);
     const QString counts = QStringLiteral("уроков: %1, вопросов в тесте: %2, ошибок: %3, "
                                           "замечаний: %4")
                                .arg(lessons)

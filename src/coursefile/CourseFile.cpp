@@ -325,10 +325,15 @@ QString formatProblem(const FileProblem &problem)
     return where + QStringLiteral(": ") + printable(problem.message);
 }
 
+int errorCount(const std::vector<FileProblem> &problems)
+{
+    return int(std::count_if(problems.begin(), problems.end(),
+                             [](const FileProblem &p) { return p.blocking; }));
+}
+
 bool CourseLoad::usable() const
 {
-    return std::none_of(problems.begin(), problems.end(),
-                        [](const FileProblem &p) { return p.blocking; });
+    return errorCount(problems) == 0;
 }
 
 QString courseFileName()

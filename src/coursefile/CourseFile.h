@@ -19,6 +19,8 @@ struct FileProblem
 
 // "FILE:LINE: message", or "FILE: message" for the whole file.
 QString formatProblem(const FileProblem &problem);
+// How many of the problems are blocking ones.
+int errorCount(const std::vector<FileProblem> &problems);
 
 struct Lesson
 {
