@@ -206,7 +206,7 @@ void FindBar::findInLesson(bool fromStart)
 void FindBar::findInCourse()
 {
     if (!m_course)
-        m_course = std::make_unique<search::CourseIndex>(m_window.lessons());
+        m_course = std::make_unique<search::CourseIndex>(m_window.lessons(), m_window.readLesson);
     m_hits = m_course->search(m_query);
     m_results->clear();
     for (const search::CourseIndex::Hit &hit : m_hits)

@@ -20,12 +20,14 @@ class FindBar : public QWidget
     Q_OBJECT
 public:
     // What the bar needs from the window: whether the view shows a lesson, the course's
-    // lessons in contents order, and a way to open one of them as the contents would.
+    // lessons in contents order, a way to open one of them as the contents would, and the
+    // text of a lesson read as the view reads it.
     struct Window
     {
         std::function<bool()> lessonShown;
         std::function<std::vector<search::CourseIndex::Lesson>()> lessons;
         std::function<void(int lesson)> openLesson;
+        search::LessonReader readLesson;
     };
 
     FindBar(QTextEdit *view, Window window, QWidget *parent = nullptr);

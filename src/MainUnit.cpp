@@ -16,6 +16,7 @@
 #include "platform/MainMenu.h"
 #include "platform/RichEdit.h"
 #include "print/LessonPrinter.h"
+#include "rtf/TextReader.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -356,7 +357,8 @@ void TMainForm::buildReadingTools()
             findBar = new FindBar(JvRichEdit1,
                                   {[this] { return !m_lessonPath.isEmpty(); },
                                    [this] { return courseLessons(); },
-                                   [this](int lesson) { openCourseLesson(lesson); }},
+                                   [this](int lesson) { openCourseLesson(lesson); },
+                                   [this](const QString &path) { return lessonText(path); }},
                                   centralWidget());
             static_cast<QGridLayout *>(centralWidget()->layout())->addWidget(findBar, 1, 1);
         }
@@ -381,6 +383,17 @@ std::vector<search::CourseIndex::Lesson> TMainForm::courseLessons()
         lessons.push_back({m_contents[size_t(position)].caption, path});
     }
     return lessons;
+}
+
+std::optional<QString> TMainForm::lessonText(const QString &path) const
+{
+    // Only what the view would show is searched: a regular file in the lessons' folder, within
+    // the lessons' size.
+    const course::FileRead read =
+        course::readInside(lessonsFolder(), path, course::limits::kLessonBytes);
+    if (read.look.refusal != course::Refusal::None)
+        return std::nullopt;
+    return rtf::readText(read.bytes);
 }
 
 void TMainForm::openCourseLesson(int lesson)

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace course {
 struct Course;
@@ -110,6 +111,8 @@ private:
     void OpenLesson(const QString &path);
     // Where the lessons lie, absolute.
     QString lessonsFolder() const;
+    // The text of a lesson for the find bar; nothing when the view could not show it.
+    std::optional<QString> lessonText(const QString &path) const;
     void lessonFailed(const QString &reason);
 
     bool m_deferredBusy = false;

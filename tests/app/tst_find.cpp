@@ -4,6 +4,7 @@
 #include "TestUnit.h"
 #include "common/Fixtures.h"
 #include "common/Windows.h"
+#include "coursefile/Limits.h"
 #include "platform/Application.h"
 #include "platform/CategoryButtons.h"
 #include "platform/MessageBox.h"
@@ -15,10 +16,12 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -203,6 +206,27 @@ private slots:
         QCOMPARE(listed(), lessons);
         QCOMPARE(bar()->status()->text(), status);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The view refuses a lesson past the lessons' size without reading it; so does the search.
+    void aLessonTooLargeToShowIsNotSearched()
+    {
+        const QString path = m_course.filePath(QStringLiteral("files/4.rtf"));
+        // The other tests search the lesson as it was.
+        const auto restore = qScopeGuard([&path] {
+            fixture::writeFile(path, fixture::rtf(QStringLiteral("Пусто."), "\\fs24"));
+        });
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        large.write(QStringLiteral("Книга").toUtf8());
+        QVERIFY(large.resize(course::limits::kLessonBytes + 1));
+        large.close();
+        openFixture(0);
+        find(QString());
+        bar()->allLessons()->setChecked(true);
+        type(bar()->field(), QStringLiteral("книга"));
+        QCOMPARE(listed(), (QStringList{"Введение — 1", "Экранный интерфейс Microsoft Excel — 3",
+                                        "Создание рабочей книги — 1"}));
     }
 
     void choosingALessonOpensItAtItsFirstMatch()
