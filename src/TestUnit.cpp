@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
@@ -374,13 +375,14 @@ void resolvePictures(TTeacherDocument &document, course::PictureFolder &folder, 
         cursor.setPosition(picture->position + 1, QTextCursor::KeepAnchor);
         const QString name = picture->format.name();
         const QStringList names = course::pictureNames(name);
-        const QString path = name.startsWith(QLatin1String("@@PLUGINFILE@@/")) && !names.isEmpty()
-                                 ? folder.find(names.first())
-                                 : QString();
-        QImageReader reader(path);
+        QByteArray bytes = name.startsWith(QLatin1String("@@PLUGINFILE@@/")) && !names.isEmpty()
+                               ? folder.read(names.first())
+                               : QByteArray();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         const QSize size = reader.size();
         QImage image;
-        if (!path.isEmpty() && size.width() <= kLargestPicture && size.height() <= kLargestPicture)
+        if (!bytes.isEmpty() && size.width() <= kLargestPicture && size.height() <= kLargestPicture)
             image = reader.read();
         if (image.isNull()) {
             QString alt = picture->format.property(QTextFormat::ImageAltText).toString();

@@ -154,7 +154,7 @@ QStringList pictureNames(const QString &text)
     return names;
 }
 
-QString PictureFolder::find(const QString &name)
+const QStringList &PictureFolder::paths(const QString &name)
 {
     if (!m_files) {
         m_files.emplace();
@@ -165,9 +165,25 @@ QString PictureFolder::find(const QString &name)
             (*m_files)[it.fileName()] << path;
         }
     }
-    for (const QString &path : m_files->value(name))
+    static const QStringList none;
+    const auto found = m_files->constFind(name);
+    return found == m_files->cend() ? none : *found;
+}
+
+QString PictureFolder::find(const QString &name)
+{
+    for (const QString &path : paths(name))
         if (lookAtFile(m_folder, path, limits::kQuestionPictureBytes).refusal == Refusal::None)
             return path;
+    return {};
+}
+
+QByteArray PictureFolder::read(const QString &name)
+{
+    for (const QString &path : paths(name))
+        if (FileRead file = readInside(m_folder, path, limits::kQuestionPictureBytes);
+            file.look.refusal == Refusal::None)
+            return std::move(file.bytes);
     return {};
 }
 

@@ -59,8 +59,12 @@ public:
     // A picture of that name there: a regular file inside the folder, within the size the
     // test window decodes; empty when there is none.
     QString find(const QString &name);
+    // The bytes of that picture, read as any file the course names; empty when there is none.
+    QByteArray read(const QString &name);
 
 private:
+    const QStringList &paths(const QString &name);
+
     QString m_folder;
     std::optional<QHash<QString, QStringList>> m_files;
 };
