@@ -1,6 +1,8 @@
 #include "course/Question.h"
+#include "coursefile/Limits.h"
+#include "coursefile/SafeFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -65,17 +67,18 @@ int main(int argc, char **argv)
         std::fputs("usage: giftdump FILE\n", stderr);
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
+    // Read as the program reads a course's test: a regular file (a pipe would never end),
+    // within the test's size; the file's own folder is its course's.
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const course::FileRead file =
+        course::readInside(QFileInfo(path).canonicalPath(), path, course::limits::kTestBytes);
+    if (file.look.refusal != course::Refusal::None) {
+        const QString why = course::refusalText(file.look, QStringLiteral("теста"), path,
+                                                course::limits::kTestBytes);
+        std::fprintf(stderr, "giftdump: %s\n", qUtf8Printable(why));
         return 1;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        std::fprintf(stderr, "giftdump: %s: %s\n", argv[1], qPrintable(file.errorString()));
-        return 1;
-    }
-    for (const course::Question &q : course::readGift(bytes).questions) {
+    for (const course::Question &q : course::readGift(file.bytes).questions) {
         const QByteArray out = line(q);
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     }

@@ -1,10 +1,13 @@
 #include "common/Fixtures.h"
 #include "common/Tools.h"
+#include "coursefile/Limits.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 // The giftdump tool as teachers and scripts run it: no display, no platform plugin.
 class TestGiftDump : public QObject
@@ -149,6 +152,13 @@ void TestGiftDump::failures_data()
     QTest::newRow("two files named") << QStringList{"a.gift", "b.gift"} << 2;
     QTest::newRow("missing file") << QStringList{m_dir.filePath("none.gift")} << 1;
     QTest::newRow("directory") << QStringList{m_dir.path()} << 1;
+    // Refused unopened, as the program refuses them: a pipe would never end.
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.gift"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QTest::newRow("named pipe") << QStringList{pipe} << 1;
+    const QString large = write(QByteArray("Да? {T}\n"));
+    QVERIFY(QFile::resize(large, course::limits::kTestBytes + 1));
+    QTest::newRow("larger than a test") << QStringList{large} << 1;
 }
 
 void TestGiftDump::failures()
