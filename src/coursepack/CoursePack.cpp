@@ -273,10 +273,4 @@ QString packExtension()
     return QStringLiteral("zeltravin");
 }
 
-bool looksPacked(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArrayLiteral("PK\x03\x04");
-}
-
 } // namespace course

@@ -59,7 +59,4 @@ QString packCourse(const QString &folder, const QString &file);
 // The extension a packed course carries, without the dot.
 QString packExtension();
 
-// Whether the file starts as a ZIP archive does.
-bool looksPacked(const QString &file);
-
 } // namespace course

@@ -172,8 +172,10 @@ private slots:
         // The course file comes first, where the packed course's file type is recognised.
         QFile packed(root.filePath("course.pack"));
         QVERIFY(packed.open(QIODevice::ReadOnly));
-        QCOMPARE(packed.read(41).mid(30), QByteArray("course.toml"));
-        QVERIFY(course::looksPacked(root.filePath("course.pack")));
+        const QByteArray head = packed.read(41);
+        QCOMPARE(head.mid(30), QByteArray("course.toml"));
+        // It starts as a ZIP archive does.
+        QCOMPARE(head.first(4), QByteArrayLiteral("PK\x03\x04"));
 
         root.mkdir("out");
         QVERIFY(course::unpackCourse(root.filePath("course.pack"), root.filePath("out")).ok());
