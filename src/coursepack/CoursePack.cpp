@@ -1,5 +1,7 @@
 #include "coursepack/CoursePack.h"
 
+#include "coursefile/SafeFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -57,11 +59,9 @@ QString entryName(zip_t *archive, zip_uint64_t index)
 // separators, since archives made on Windows may use them.
 PackProblem relativeName(const QString &name, QString *relative)
 {
-    if (name.isEmpty())
+    // A name the course's reading would refuse is refused before anything is written.
+    if (name.isEmpty() || hasControlCharacter(name))
         return PackProblem::BadName;
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return PackProblem::BadName;
     const QString path = QString(name).replace(u'\\', u'/');
     if (path.startsWith(u'/') || (path.size() >= 2 && path[1] == u':' && path[0].isLetter()))
         return PackProblem::Absolute;

@@ -102,6 +102,8 @@ private slots:
             PackProblem::Duplicate, "Элемент «a//./1.rtf» встречается в архиве дважды.");
         row("control character", {{"a\n.rtf", evil}}, PackProblem::BadName,
             "Элемент «a\n.rtf» назван недопустимо.");
+        row("line separator", {{"a\u2028.rtf", evil}}, PackProblem::BadName,
+            "Элемент «a\u2028.rtf» назван недопустимо.");
         const QString lying = "Элемент «1.rtf» поврежден: его размер или контрольная сумма не "
                               "совпадают с указанными в архиве.";
         row("stored, larger than declared", {{"1.rtf", evil.repeated(100), false, 0100644, 10}},
