@@ -227,7 +227,6 @@ void TMainForm::resetCourse(const QString &root)
     JvRichEdit1->setPlainText(QStringLiteral("Выберите тему"));
     // A lesson of the previous course still being read is never shown.
     ++*m_lessonTicket;
-    m_loadingLesson = false;
     m_lessonPath.clear();
     m_lessonChosen.clear();
     printAction->setEnabled(false);
@@ -433,7 +432,6 @@ void TMainForm::OpenLesson(const QString &path)
     m_lessonPath.clear();
     m_lessonChosen = file;
     printAction->setEnabled(false);
-    m_loadingLesson = true;
     JvRichEdit1->showLoading();
 
     const QDir root(m_root);
@@ -462,7 +460,6 @@ void TMainForm::OpenLesson(const QString &path)
             [this, ticket, doc, reason, shown]() mutable {
                 if (*m_lessonTicket != ticket)
                     return;
-                m_loadingLesson = false;
                 if (!*doc)
                     return lessonFailed(reason);
                 JvRichEdit1->showLesson(std::unique_ptr<QTextDocument>(doc->release()));

@@ -45,7 +45,7 @@ public:
     // Whether every lesson of the contents is a file that can be read.
     bool lessonsPresent();
     // Whether a lesson chosen is still being read.
-    bool lessonLoading() const { return m_loadingLesson; }
+    bool lessonLoading() const { return m_lessonChosen != m_lessonPath; }
 
     TCategoryButtons *CategoryButtons1 = nullptr;
     TRichEdit *JvRichEdit1 = nullptr;
@@ -126,11 +126,12 @@ private:
     QString m_root;                       // the folder the built-in lessons' paths start from
     QString m_lessonsFolder;              // of a teacher's course; empty for the built-in one
     QString m_lessonPath;                 // of the lesson shown; empty when none is
-    QString m_lessonChosen;               // the lesson shown or being read for the view
+    // The lesson shown or being read for the view; being read while it differs from the one
+    // shown.
+    QString m_lessonChosen;
     QString *m_lessonPathProbe = nullptr; // set while asking a handler for its path only
     // The latest lesson choice: a reading started for an older one drops its result.
     std::shared_ptr<std::atomic<int>> m_lessonTicket = std::make_shared<std::atomic<int>>(0);
-    bool m_loadingLesson = false;
     QThreadPool m_lessonReaders;
 };
 
