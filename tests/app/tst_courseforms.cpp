@@ -144,6 +144,17 @@ QList<QGroupBox *> questionGroups(const TTestForm &form)
     return form.Questions->widget()->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly);
 }
 
+// The test window on the course folder's test: prepared, shown and active.
+bool showTest(TTestForm &form)
+{
+    form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
+    if (!form.Prepare())
+        return false;
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
+
 QRect inside(QWidget *widget, QWidget *ancestor)
 {
     return QRect(widget->mapTo(ancestor, QPoint()), widget->size());
@@ -288,11 +299,7 @@ private slots:
         QFETCH(int, count);
         CourseFolder folder({{"test.gift", bank(count)}});
         TTestForm form;
-        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
-        QVERIFY(form.Prepare());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showTest(form));
         QTRY_COMPARE(questionGroups(form).size(), count);
 
         QList<QWidget *> expected;
@@ -634,11 +641,7 @@ private slots:
     {
         CourseFolder folder({{"test.gift", bank(12)}});
         TTestForm form;
-        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
-        QVERIFY(form.Prepare());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showTest(form));
         Boxes boxes;
         form.Button1Click(form.Button1);
         QLabel *last = reviewOf(questionGroups(form).constLast());
@@ -761,11 +764,7 @@ private slots:
         CourseFolder folder(
             {{"test.gift", "Один? {=a ~b ~c}\n\nДва? {~%50%a ~%50%b ~c}\n\nТри? {=a ~b}\n"}});
         TTestForm form;
-        form.setTest(QStringLiteral("files/test.gift"), QStringLiteral("files"));
-        QVERIFY(form.Prepare());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showTest(form));
         const QList<QGroupBox *> groups = questionGroups(form);
         const QList<QAbstractButton *> one = groups[0]->findChildren<QAbstractButton *>();
         const QList<QAbstractButton *> two = groups[1]->findChildren<QAbstractButton *>();
