@@ -331,11 +331,6 @@ int errorCount(const std::vector<FileProblem> &problems)
                              [](const FileProblem &p) { return p.blocking; }));
 }
 
-bool CourseLoad::usable() const
-{
-    return errorCount(problems) == 0;
-}
-
 QString courseFileName()
 {
     return QStringLiteral("course.toml");

@@ -52,8 +52,6 @@ struct CourseLoad
     Course course;
     std::vector<FileProblem> problems;
     bool parsed = false; // the file was read as TOML, whatever its problems
-
-    bool usable() const;
 };
 
 // The name of the course file inside the lessons' folder.

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(load.course.lessons[1].path, QStringLiteral("files/2.rtf"));
         QCOMPARE(load.course.lessons[1].line, 8);
         QVERIFY(load.course.testPath.isEmpty());
-        QVERIFY(load.usable());
+        QCOMPARE(errorCount(load.problems), 0);
     }
 
     void lessonPaths_data()
@@ -118,7 +118,7 @@ private slots:
         const CourseLoad load = parseCourse(oneLesson(file), QStringLiteral("files"));
         QCOMPARE(load.course.lessons.size(), size_t(1));
         QCOMPARE(load.course.lessons[0].path, path);
-        QCOMPARE(load.usable(), !path.isEmpty());
+        QCOMPARE(errorCount(load.problems) == 0, !path.isEmpty());
         if (path.isEmpty())
             QVERIFY2(formatted(load.problems)
                          .value(0)
@@ -287,7 +287,7 @@ private slots:
         const CourseLoad load =
             parseCourse("results = " + value + "\n" + oneLesson("a.rtf"), QStringLiteral("files"));
         QCOMPARE(load.course.results, folder);
-        QCOMPARE(load.usable(), !folder.isEmpty());
+        QCOMPARE(errorCount(load.problems) == 0, !folder.isEmpty());
         if (folder.isEmpty())
             QVERIFY2(formatted(load.problems)
                          .value(0)
