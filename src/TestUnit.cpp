@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QImageReader>
@@ -379,7 +380,8 @@ void resolvePictures(TTeacherDocument &document, course::PictureFolder &folder, 
                                ? folder.read(names.first())
                                : QByteArray();
         QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
+        // The file's ending names its format first, as when a reader opens the file itself.
+        QImageReader reader(&buffer, QFileInfo(names.value(0)).suffix().toLatin1());
         const QSize size = reader.size();
         QImage image;
         if (!bytes.isEmpty() && size.width() <= kLargestPicture && size.height() <= kLargestPicture)
