@@ -52,6 +52,14 @@ void withLesson(const QString &files, const QByteArray &lesson)
     write(files + "/a.rtf", lesson);
 }
 
+// A course of one short lesson and a test of that many true/false questions.
+void withQuestions(const QString &files, int count)
+{
+    write(files + "/course.toml", oneLesson("test = \"t.gift\"\n"));
+    write(files + "/a.rtf", "{\\rtf1 Урок}");
+    write(files + "/t.gift", QByteArray("Да? {T}\n\n").repeated(count));
+}
+
 QByteArray addresses(int count)
 {
     return "{\\rtf1 " + QByteArray("http://example.com/a ").repeated(count) + "}";
@@ -99,24 +107,9 @@ const Kind kKinds[] = {
     {"12,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(12000)); }},
     {"24,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(24000)); }},
     {"60,000 addresses in a paragraph", [](const QString &f) { withLesson(f, addresses(60000)); }},
-    {"300,000 questions",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson("test = \"t.gift\"\n"));
-         write(f + "/a.rtf", "{\\rtf1 Урок}");
-         write(f + "/t.gift", QByteArray("Да? {T}\n\n").repeated(300000));
-     }},
-    {"16 MB test of 1,400,000 questions",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson("test = \"t.gift\"\n"));
-         write(f + "/a.rtf", "{\\rtf1 Урок}");
-         write(f + "/t.gift", QByteArray("Да? {T}\n\n").repeated(1390000));
-     }},
-    {"5,000 questions",
-     [](const QString &f) {
-         write(f + "/course.toml", oneLesson("test = \"t.gift\"\n"));
-         write(f + "/a.rtf", "{\\rtf1 Урок}");
-         write(f + "/t.gift", QByteArray("Да? {T}\n\n").repeated(5000));
-     }},
+    {"300,000 questions", [](const QString &f) { withQuestions(f, 300000); }},
+    {"16 MB test of 1,400,000 questions", [](const QString &f) { withQuestions(f, 1390000); }},
+    {"5,000 questions", [](const QString &f) { withQuestions(f, 5000); }},
     {"200,000 lessons",
      [](const QString &f) {
          write(f + "/course.toml",
