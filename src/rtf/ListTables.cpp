@@ -153,6 +153,14 @@ void ListTables::word(Kw kw, int param)
     case Kw::Font:
         level->font = std::max(0, param);
         break;
+    case Kw::LeftIndent:
+        level->left = clampTwips(param);
+        level->indentsGiven |= ParaState::kLeftGiven;
+        break;
+    case Kw::FirstIndent:
+        level->first = clampTwips(param);
+        level->indentsGiven |= ParaState::kFirstGiven;
+        break;
     default:
         break;
     }
@@ -240,6 +248,17 @@ const ListTables::Level *ListTables::levelOf(int ls, int level) const
     if (list == m_lists.end() || size_t(level) >= list->levels.size())
         return nullptr;
     return &list->levels[size_t(level)];
+}
+
+void ListTables::levelIndents(ParaState &para) const
+{
+    // An indent the paragraph did not give is \pard's 0 unless its level, as now chosen, gives it.
+    const Level *level = para.list > 0 ? levelOf(para.list, para.listLevel) : nullptr;
+    const quint8 given = level ? level->indentsGiven : 0;
+    if (!(para.indentsGiven & ParaState::kLeftGiven))
+        para.left = given & ParaState::kLeftGiven ? level->left : 0;
+    if (!(para.indentsGiven & ParaState::kFirstGiven))
+        para.first = given & ParaState::kFirstGiven ? level->first : 0;
 }
 
 QString ListTables::number(int value, const Level &level, bool legal) const

@@ -1012,7 +1012,8 @@ void Importer::handleWord(const Token &token)
     case Dest::Lists:
         if (kw == Kw::LevelText)
             g.dest = Dest::LevelText;
-        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
+        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font ||
+                 kw == Kw::LeftIndent || kw == Kw::FirstIndent)
             m_lists.word(kw, param);
         else if (CharState *chars = kind == KwKind::Character ? m_lists.levelChars(kw) : nullptr)
             applyCharWord(*chars, kw, token);
@@ -1271,12 +1272,14 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         break;
     case Kw::LeftIndent:
         p.left = clampTwips(param);
+        p.indentsGiven |= ParaState::kLeftGiven;
         break;
     case Kw::RightIndent:
         p.right = clampTwips(param);
         break;
     case Kw::FirstIndent:
         p.first = clampTwips(param);
+        p.indentsGiven |= ParaState::kFirstGiven;
         break;
     case Kw::SpaceBefore:
         p.before = std::clamp(param, 0, kMaxTwips);
@@ -1298,9 +1301,11 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         break;
     case Kw::ListSelect:
         p.list = std::max(0, param);
+        m_lists.levelIndents(p);
         break;
     case Kw::ListLevelSelect:
         p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
+        m_lists.levelIndents(p);
         break;
     case Kw::Style:
         p.style = param;

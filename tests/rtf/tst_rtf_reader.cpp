@@ -317,6 +317,8 @@ private slots:
     void pictureKinds();
     void listLabels_data();
     void listLabels();
+    void listLevelIndents_data();
+    void listLevelIndents();
     void listLabelFormats_data();
     void listLabelFormats();
     void tabStops_data();
@@ -1314,14 +1316,16 @@ void TestRtfReader::listLabels_data()
         R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
         R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40})"
         R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50})"
-        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60}})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\fi-360\li1080{\leveltext\'02\'00.;}}\listid70}})"
         R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
         R"({\listoverride\listid20\listoverridecount0\ls2})"
         R"({\listoverride\listid30\listoverridecount0\ls3})"
         R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
         R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5})"
         R"({\listoverride\listid50\listoverridecount0\ls6})"
-        R"({\listoverride\listid60\listoverridecount0\ls7}})";
+        R"({\listoverride\listid60\listoverridecount0\ls7})"
+        R"({\listoverride\listid70\listoverridecount0\ls8}})";
     QTest::newRow("levels and restarts")
         << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
                     R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
@@ -1359,6 +1363,9 @@ void TestRtfReader::listLabels_data()
     QTest::newRow("right-aligned number reached by a tab")
         << tables + R"(\pard\li1080\fi-360\ls7 a\par\pard\ls7 b})"
         << "\tIV.\ta\nV.\tb";
+    QTest::newRow("right-aligned number at the level's own indents")
+        << tables + R"(\pard\ls8 a\par\pard\ls8\li0\fi0 b})"
+        << "\tI.\ta\nII.\tb";
     QTest::newRow("no list table: labels as written")
         << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
 }
@@ -1369,6 +1376,39 @@ void TestRtfReader::listLabels()
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
     QCOMPARE(rtf::readText(rtf), expected);
+}
+
+void TestRtfReader::listLevelIndents_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+
+    // Level 0 indents by 720 and hangs by 360, level 1 by 1440; level 2 gives only \li.
+    const QByteArray tables =
+        R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc23\fi-360\li720{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li1440\fi-360{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li2160{\leveltext\'01-;}}\listid1}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})";
+    QTest::newRow("the level's where the paragraph gives none")
+        << tables + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard d})"
+        << QStringList{"left left=48 indent=-24", "left left=96 indent=-24",
+                       "left left=48 indent=-24", "left"};
+    QTest::newRow("the paragraph's own, each on its own")
+        << tables + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl2\fi-180 c})"
+        << QStringList{"left left=24 indent=-24", "left left=48", "left left=144 indent=-12"};
+    QTest::newRow("none from an undefined level or list")
+        << tables + R"(\pard\ls1\ilvl5 a\par\pard\ls9 b})" << QStringList{"left", "left"};
+}
+
+void TestRtfReader::listLevelIndents()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    const auto doc = load(rtf);
+    QStringList formats;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        formats << describe(b.blockFormat());
+    QCOMPARE(formats, expected);
 }
 
 void TestRtfReader::listLabelFormats_data()
