@@ -155,11 +155,9 @@ void ListTables::word(Kw kw, int param)
         break;
     case Kw::LeftIndent:
         level->left = clampTwips(param);
-        level->indentsGiven |= ParaState::kLeftGiven;
         break;
     case Kw::FirstIndent:
         level->first = clampTwips(param);
-        level->indentsGiven |= ParaState::kFirstGiven;
         break;
     default:
         break;
@@ -252,13 +250,13 @@ const ListTables::Level *ListTables::levelOf(int ls, int level) const
 
 void ListTables::levelIndents(ParaState &para) const
 {
-    // An indent the paragraph did not give is \pard's 0 unless its level, as now chosen, gives it.
+    // Either indent given makes both the paragraph's, the other \pard's 0: Word writes \li
+    // alone where the first line is not indented.
+    if (para.indentsGiven)
+        return;
     const Level *level = para.list > 0 ? levelOf(para.list, para.listLevel) : nullptr;
-    const quint8 given = level ? level->indentsGiven : 0;
-    if (!(para.indentsGiven & ParaState::kLeftGiven))
-        para.left = given & ParaState::kLeftGiven ? level->left : 0;
-    if (!(para.indentsGiven & ParaState::kFirstGiven))
-        para.first = given & ParaState::kFirstGiven ? level->first : 0;
+    para.left = level ? level->left : 0;
+    para.first = level ? level->first : 0;
 }
 
 QString ListTables::number(int value, const Level &level, bool legal) const

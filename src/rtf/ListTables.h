@@ -63,8 +63,7 @@ public:
     // Counts the next paragraph of list ls at level and gives its label; an empty text, not
     // exact, when the list or level is not defined.
     Label next(int ls, int level);
-    // Gives a list paragraph the indents its level has and the paragraph does not give itself,
-    // as Word does.
+    // Gives a list paragraph that gives no indents of its own its level's, as Word does.
     void levelIndents(ParaState &para) const;
 
 private:
@@ -77,9 +76,8 @@ private:
         bool noRestart = false;
         bool legal = false;
         quint8 align = LabelLeft;
-        int left = 0; // \li and \fi, twips, where indentsGiven says the level gives them
+        int left = 0; // \li and \fi, twips
         int first = 0;
-        quint8 indentsGiven = 0;
         QString text;
         CharState chars;
         quint16 charsSet = 0;

@@ -1271,15 +1271,17 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         p.align = Qt::AlignJustify;
         break;
     case Kw::LeftIndent:
+        if (!std::exchange(p.indentsGiven, true))
+            p.first = 0; // not the list level's: the paragraph gives its indents now
         p.left = clampTwips(param);
-        p.indentsGiven |= ParaState::kLeftGiven;
         break;
     case Kw::RightIndent:
         p.right = clampTwips(param);
         break;
     case Kw::FirstIndent:
+        if (!std::exchange(p.indentsGiven, true))
+            p.left = 0;
         p.first = clampTwips(param);
-        p.indentsGiven |= ParaState::kFirstGiven;
         break;
     case Kw::SpaceBefore:
         p.before = std::clamp(param, 0, kMaxTwips);

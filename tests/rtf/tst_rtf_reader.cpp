@@ -1390,12 +1390,15 @@ void TestRtfReader::listLevelIndents_data()
         R"({\listlevel\levelnfc23\li2160{\leveltext\'01-;}}\listid1}})"
         R"({\*\listoverridetable{\listoverride\listid1\ls1}})";
     QTest::newRow("the level's where the paragraph gives none")
-        << tables + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard d})"
+        << tables + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard\ls1\ilvl2 d\par)"
+                    R"(\pard e})"
         << QStringList{"left left=48 indent=-24", "left left=96 indent=-24",
-                       "left left=48 indent=-24", "left"};
-    QTest::newRow("the paragraph's own, each on its own")
-        << tables + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl2\fi-180 c})"
-        << QStringList{"left left=24 indent=-24", "left left=48", "left left=144 indent=-12"};
+                       "left left=48 indent=-24", "left left=144", "left"};
+    // Word writes \li alone where the first line is not indented.
+    QTest::newRow("the paragraph's own, both, where it gives either")
+        << tables + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl1\fi-180 c\par)"
+                    R"(\pard\ls1\li360 d})"
+        << QStringList{"left left=24", "left", "left left=12 indent=-12", "left left=24"};
     QTest::newRow("none from an undefined level or list")
         << tables + R"(\pard\ls1\ilvl5 a\par\pard\ls9 b})" << QStringList{"left", "left"};
 }
