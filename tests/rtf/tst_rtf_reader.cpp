@@ -325,6 +325,8 @@ private slots:
     void tabStops();
     void tabPositions_data();
     void tabPositions();
+    void labelTabReachesTheIndent_data();
+    void labelTabReachesTheIndent();
     void nothingLeftOfTheView_data();
     void nothingLeftOfTheView();
     void plainText_data();
@@ -526,8 +528,8 @@ void TestRtfReader::characterFormats_data()
                                   << "12pt Arial sans";
     QTest::newRow("font and size") << fonts << "big"
                                    << "15pt Times New Roman serif";
-    QTest::newRow("symbol font left to default") << fonts << "ξ"
-                                                 << "15pt";
+    QTest::newRow("symbol font drawn in the document's face") << fonts << "ξ"
+                                                              << "15pt Arial sans";
     QTest::newRow("plain returns to default font") << fonts << "back"
                                                    << "12pt Arial sans";
     // A missing face is stood in for by one of its kind: the table's, its PANOSE's (Calibri
@@ -1517,6 +1519,37 @@ void TestRtfReader::tabPositions()
             found << text;
     }
     QCOMPARE(found, tabs);
+}
+
+void TestRtfReader::labelTabReachesTheIndent_data()
+{
+    QTest::addColumn<QByteArray>("paragraph");
+    QTest::addColumn<qreal>("textStart"); // pixels from the margin
+
+    QTest::newRow("narrow hang") << QByteArray(R"(\fi-180\li720\tx720)") << 48.0;
+    QTest::newRow("stop between the label and the indent")
+        << QByteArray(R"(\fi-360\li1080\tx900)") << 60.0;
+    QTest::newRow("stop under the label") << QByteArray(R"(\fi-360\li720\tx400)") << 48.0;
+}
+
+// Word's bullet in Symbol is narrow: the text after it starts at the first stop past the
+// bullet's start and no further.
+void TestRtfReader::labelTabReachesTheIndent()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(qreal, textStart);
+    const auto doc =
+        load(R"({\rtf1\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fcharset2 Symbol;}})"
+             R"({\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid1}})"
+             R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard)" +
+             paragraph + R"(\ls1 text})");
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(600);
+    const QTextBlock block = doc->begin();
+    QCOMPARE(block.text(), u"\u25CF\ttext"_qs);
+    const qreal x = doc->documentLayout()->blockBoundingRect(block).left() +
+                    block.layout()->lineAt(0).cursorToX(2);
+    QCOMPARE(x, textStart);
 }
 
 void TestRtfReader::nothingLeftOfTheView_data()
