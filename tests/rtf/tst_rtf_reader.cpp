@@ -317,8 +317,6 @@ private slots:
     void pictureKinds();
     void listLabels_data();
     void listLabels();
-    void listLevelIndents_data();
-    void listLevelIndents();
     void listLabelFormats_data();
     void listLabelFormats();
     void tabStops_data();
@@ -630,6 +628,24 @@ void TestRtfReader::paragraphs_data()
         << QStringList{"left bg#ff0000", "left bg#bfbfbf", "left bg#800080", "left"};
     QTest::newRow("page break") << QByteArray(R"({\rtf1 a\page b})")
                                 << QStringList{"left", "left page"};
+    // Level 0 indents by 720 and hangs by 360, level 1 by 1440; level 2 gives only \li.
+    const QByteArray lists =
+        R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc23\fi-360\li720{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li1440\fi-360{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li2160{\leveltext\'01-;}}\listid1}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})";
+    QTest::newRow("list level's indents where the paragraph gives none")
+        << lists + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard\ls1\ilvl2 d\par)"
+                   R"(\pard e})"
+        << QStringList{"left left=48 indent=-24", "left left=96 indent=-24",
+                       "left left=48 indent=-24", "left left=144", "left"};
+    // Word writes \li alone where the first line is not indented.
+    QTest::newRow("list paragraph's own indents, both, where it gives either")
+        << lists + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl1\fi-180 c\par)"
+                   R"(\pard\ls1\li360 d})"
+        << QStringList{"left left=24", "left", "left left=12 indent=-12", "left left=24"};
+    QTest::newRow("no indents from an undefined list level or list")
+        << lists + R"(\pard\ls1\ilvl5 a\par\pard\ls9 b})" << QStringList{"left", "left"};
 }
 
 void TestRtfReader::paragraphs()
@@ -1378,42 +1394,6 @@ void TestRtfReader::listLabels()
     QFETCH(QString, expected);
     QCOMPARE(rawText(*load(rtf)), expected);
     QCOMPARE(rtf::readText(rtf), expected);
-}
-
-void TestRtfReader::listLevelIndents_data()
-{
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QStringList>("expected");
-
-    // Level 0 indents by 720 and hangs by 360, level 1 by 1440; level 2 gives only \li.
-    const QByteArray tables =
-        R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc23\fi-360\li720{\leveltext\'01-;}})"
-        R"({\listlevel\levelnfc23\li1440\fi-360{\leveltext\'01-;}})"
-        R"({\listlevel\levelnfc23\li2160{\leveltext\'01-;}}\listid1}})"
-        R"({\*\listoverridetable{\listoverride\listid1\ls1}})";
-    QTest::newRow("the level's where the paragraph gives none")
-        << tables + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard\ls1\ilvl2 d\par)"
-                    R"(\pard e})"
-        << QStringList{"left left=48 indent=-24", "left left=96 indent=-24",
-                       "left left=48 indent=-24", "left left=144", "left"};
-    // Word writes \li alone where the first line is not indented.
-    QTest::newRow("the paragraph's own, both, where it gives either")
-        << tables + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl1\fi-180 c\par)"
-                    R"(\pard\ls1\li360 d})"
-        << QStringList{"left left=24", "left", "left left=12 indent=-12", "left left=24"};
-    QTest::newRow("none from an undefined level or list")
-        << tables + R"(\pard\ls1\ilvl5 a\par\pard\ls9 b})" << QStringList{"left", "left"};
-}
-
-void TestRtfReader::listLevelIndents()
-{
-    QFETCH(QByteArray, rtf);
-    QFETCH(QStringList, expected);
-    const auto doc = load(rtf);
-    QStringList formats;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        formats << describe(b.blockFormat());
-    QCOMPARE(formats, expected);
 }
 
 void TestRtfReader::listLabelFormats_data()
