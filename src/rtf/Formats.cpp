@@ -154,6 +154,10 @@ QTextCharFormat Formats::charFormat(const CharState &s) const
 {
     QTextCharFormat f;
     const Font *font = m_fonts.find(s.font);
+    // A symbol font's characters are read as Unicode and drawn in the document's face: the
+    // view's own face draws Symbol's bullet so wide that the text after it misses its stop.
+    if (font && isMappedSymbolFont(font->codePage))
+        font = m_fonts.find(-1);
     if (font && !font->family.isEmpty() && !isMappedSymbolFont(font->codePage)) {
         // Qt takes each character from the first family that has it: the Latin font first,
         // then the one a word processor would have fallen back to.

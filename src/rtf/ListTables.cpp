@@ -153,6 +153,12 @@ void ListTables::word(Kw kw, int param)
     case Kw::Font:
         level->font = std::max(0, param);
         break;
+    case Kw::LeftIndent:
+        level->left = clampTwips(param);
+        break;
+    case Kw::FirstIndent:
+        level->first = clampTwips(param);
+        break;
     default:
         break;
     }
@@ -240,6 +246,17 @@ const ListTables::Level *ListTables::levelOf(int ls, int level) const
     if (list == m_lists.end() || size_t(level) >= list->levels.size())
         return nullptr;
     return &list->levels[size_t(level)];
+}
+
+void ListTables::levelIndents(ParaState &para) const
+{
+    // Either indent given makes both the paragraph's, the other \pard's 0: Word writes \li
+    // alone where the first line is not indented.
+    if (para.indentsGiven)
+        return;
+    const Level *level = para.list > 0 ? levelOf(para.list, para.listLevel) : nullptr;
+    para.left = level ? level->left : 0;
+    para.first = level ? level->first : 0;
 }
 
 QString ListTables::number(int value, const Level &level, bool legal) const

@@ -63,6 +63,8 @@ public:
     // Counts the next paragraph of list ls at level and gives its label; an empty text, not
     // exact, when the list or level is not defined.
     Label next(int ls, int level);
+    // Gives a list paragraph that gives no indents of its own its level's, as Word does.
+    void levelIndents(ParaState &para) const;
 
 private:
     struct Level
@@ -74,6 +76,8 @@ private:
         bool noRestart = false;
         bool legal = false;
         quint8 align = LabelLeft;
+        int left = 0; // \li and \fi, twips
+        int first = 0;
         QString text;
         CharState chars;
         quint16 charsSet = 0;

@@ -1012,7 +1012,8 @@ void Importer::handleWord(const Token &token)
     case Dest::Lists:
         if (kw == Kw::LevelText)
             g.dest = Dest::LevelText;
-        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font)
+        else if (kind == KwKind::List || kw == Kw::ListSelect || kw == Kw::Font ||
+                 kw == Kw::LeftIndent || kw == Kw::FirstIndent)
             m_lists.word(kw, param);
         else if (CharState *chars = kind == KwKind::Character ? m_lists.levelChars(kw) : nullptr)
             applyCharWord(*chars, kw, token);
@@ -1270,12 +1271,16 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         p.align = Qt::AlignJustify;
         break;
     case Kw::LeftIndent:
+        if (!std::exchange(p.indentsGiven, true))
+            p.first = 0; // not the list level's: the paragraph gives its indents now
         p.left = clampTwips(param);
         break;
     case Kw::RightIndent:
         p.right = clampTwips(param);
         break;
     case Kw::FirstIndent:
+        if (!std::exchange(p.indentsGiven, true))
+            p.left = 0;
         p.first = clampTwips(param);
         break;
     case Kw::SpaceBefore:
@@ -1298,9 +1303,11 @@ void Importer::handleParaWord(const Keyword &keyword, const Token &token)
         break;
     case Kw::ListSelect:
         p.list = std::max(0, param);
+        m_lists.levelIndents(p);
         break;
     case Kw::ListLevelSelect:
         p.listLevel = std::clamp(param, 0, ListTables::kLevels - 1);
+        m_lists.levelIndents(p);
         break;
     case Kw::Style:
         p.style = param;

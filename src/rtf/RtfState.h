@@ -151,6 +151,7 @@ struct ParaState
     int nesting = 0;               // table nesting level, 0 outside tables
     int list = 0;                  // \ls: the list override the paragraph belongs to, 0 for none
     int listLevel = 0;             // \ilvl
+    bool indentsGiven = false;     // by \li or \fi: else the list level's stand
     int style = 0;                 // \s
     bool contextualSpace = false;  // no space between this and paragraphs of its style
     quint8 labelAlign = LabelLeft; // where its list label stands against the first line's start

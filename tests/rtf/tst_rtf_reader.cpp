@@ -323,6 +323,8 @@ private slots:
     void tabStops();
     void tabPositions_data();
     void tabPositions();
+    void labelTabReachesTheIndent_data();
+    void labelTabReachesTheIndent();
     void nothingLeftOfTheView_data();
     void nothingLeftOfTheView();
     void plainText_data();
@@ -524,8 +526,8 @@ void TestRtfReader::characterFormats_data()
                                   << "12pt Arial sans";
     QTest::newRow("font and size") << fonts << "big"
                                    << "15pt Times New Roman serif";
-    QTest::newRow("symbol font left to default") << fonts << "ξ"
-                                                 << "15pt";
+    QTest::newRow("symbol font drawn in the document's face") << fonts << "ξ"
+                                                              << "15pt Arial sans";
     QTest::newRow("plain returns to default font") << fonts << "back"
                                                    << "12pt Arial sans";
     // A missing face is stood in for by one of its kind: the table's, its PANOSE's (Calibri
@@ -626,6 +628,24 @@ void TestRtfReader::paragraphs_data()
         << QStringList{"left bg#ff0000", "left bg#bfbfbf", "left bg#800080", "left"};
     QTest::newRow("page break") << QByteArray(R"({\rtf1 a\page b})")
                                 << QStringList{"left", "left page"};
+    // Level 0 indents by 720 and hangs by 360, level 1 by 1440; level 2 gives only \li.
+    const QByteArray lists =
+        R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc23\fi-360\li720{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li1440\fi-360{\leveltext\'01-;}})"
+        R"({\listlevel\levelnfc23\li2160{\leveltext\'01-;}}\listid1}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})";
+    QTest::newRow("list level's indents where the paragraph gives none")
+        << lists + R"(\pard\ls1 a\par\pard\ilvl1\ls1 b\par\ls1\ilvl0 c\par\pard\ls1\ilvl2 d\par)"
+                   R"(\pard e})"
+        << QStringList{"left left=48 indent=-24", "left left=96 indent=-24",
+                       "left left=48 indent=-24", "left left=144", "left"};
+    // Word writes \li alone where the first line is not indented.
+    QTest::newRow("list paragraph's own indents, both, where it gives either")
+        << lists + R"(\pard\li360\ls1 a\par\pard\ls1\fi0 b\par\pard\ls1\ilvl1\fi-180 c\par)"
+                   R"(\pard\ls1\li360 d})"
+        << QStringList{"left left=24", "left", "left left=12 indent=-12", "left left=24"};
+    QTest::newRow("no indents from an undefined list level or list")
+        << lists + R"(\pard\ls1\ilvl5 a\par\pard\ls9 b})" << QStringList{"left", "left"};
 }
 
 void TestRtfReader::paragraphs()
@@ -1314,14 +1334,16 @@ void TestRtfReader::listLabels_data()
         R"({\list{\listlevel\levelnfc1\levelstartat3\levelfollow1{\leveltext\'02\'00.;}})"
         R"(\listid30}{\list{\listlevel\levelnfc35{\leveltext\'01\'00;}}\listid40})"
         R"({\list{\listlevel\levelnfc255\levelfollow2{\leveltext \'01\'00;}}\listid50})"
-        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60}})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\levelstartat4{\leveltext\'02\'00.;}}\listid60})"
+        R"({\list{\listlevel\levelnfc1\leveljc2\fi-360\li1080{\leveltext\'02\'00.;}}\listid70}})"
         R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
         R"({\listoverride\listid20\listoverridecount0\ls2})"
         R"({\listoverride\listid30\listoverridecount0\ls3})"
         R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat)"
         R"(\levelstartat5}\ls4}{\listoverride\listid40\listoverridecount0\ls5})"
         R"({\listoverride\listid50\listoverridecount0\ls6})"
-        R"({\listoverride\listid60\listoverridecount0\ls7}})";
+        R"({\listoverride\listid60\listoverridecount0\ls7})"
+        R"({\listoverride\listid70\listoverridecount0\ls8}})";
     QTest::newRow("levels and restarts")
         << tables + R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par)"
                     R"(\pard\ls1\ilvl2 d\par\pard\ls1 e\par\pard\ls1\ilvl1 f})"
@@ -1359,6 +1381,9 @@ void TestRtfReader::listLabels_data()
     QTest::newRow("right-aligned number reached by a tab")
         << tables + R"(\pard\li1080\fi-360\ls7 a\par\pard\ls7 b})"
         << "\tIV.\ta\nV.\tb";
+    QTest::newRow("right-aligned number at the level's own indents")
+        << tables + R"(\pard\ls8 a\par\pard\ls8\li0\fi0 b})"
+        << "\tI.\ta\nII.\tb";
     QTest::newRow("no list table: labels as written")
         << QByteArray(R"({\rtf1{\listtext 7.\tab}\pard\ls1 a})") << "7.\ta";
 }
@@ -1474,6 +1499,37 @@ void TestRtfReader::tabPositions()
             found << text;
     }
     QCOMPARE(found, tabs);
+}
+
+void TestRtfReader::labelTabReachesTheIndent_data()
+{
+    QTest::addColumn<QByteArray>("paragraph");
+    QTest::addColumn<qreal>("textStart"); // pixels from the margin
+
+    QTest::newRow("narrow hang") << QByteArray(R"(\fi-180\li720\tx720)") << 48.0;
+    QTest::newRow("stop between the label and the indent")
+        << QByteArray(R"(\fi-360\li1080\tx900)") << 60.0;
+    QTest::newRow("stop under the label") << QByteArray(R"(\fi-360\li720\tx400)") << 48.0;
+}
+
+// Word's bullet in Symbol is narrow: the text after it starts at the first stop past the
+// bullet's start and no further.
+void TestRtfReader::labelTabReachesTheIndent()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(qreal, textStart);
+    const auto doc =
+        load(R"({\rtf1\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fcharset2 Symbol;}})"
+             R"({\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1}\listid1}})"
+             R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard)" +
+             paragraph + R"(\ls1 text})");
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(600);
+    const QTextBlock block = doc->begin();
+    QCOMPARE(block.text(), u"\u25CF\ttext"_qs);
+    const qreal x = doc->documentLayout()->blockBoundingRect(block).left() +
+                    block.layout()->lineAt(0).cursorToX(2);
+    QCOMPARE(x, textStart);
 }
 
 void TestRtfReader::nothingLeftOfTheView_data()

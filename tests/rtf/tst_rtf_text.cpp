@@ -100,6 +100,10 @@ void TestRtfText::sameAsDocument_data()
         << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc255"
                       "\\levelfollow2{\\leveltext\\'01\\'00;}}}}{\\*\\listoverridetable"
                       "{\\listoverride\\listid1\\ls1}}\\ls1{\\listtext\\tab}Heading\\par}");
+    QTest::newRow("right-aligned numbers at their level's indents")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc1\\leveljc2"
+                      "\\fi-360\\li1080{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable"
+                      "{\\listoverride\\listid1\\ls1}}\\pard\\ls1 a\\par\\pard\\ls1\\li0 b\\par}");
     QTest::newRow("symbol fields and symbol fonts") << QByteArray(
         "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Wingdings;}}a{\\field{\\*\\fldinst SYMBOL 74 "
         "\\\\f \"Wingdings\"}{\\fldrslt }}b{\\f1\\'fc}}");
