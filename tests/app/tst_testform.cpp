@@ -781,26 +781,32 @@ void TestFormTest::keyboardReachesAndTogglesEveryOption()
 {
     TTestForm form;
     Answers answer;
-    // Windows' rule: a question's radio buttons are one Tab stop, its check boxes one each.
+    // Windows' rule: a question's radio buttons are one Tab stop (the first, or once one is
+    // chosen, that one), its check boxes one each.
     const auto isRadio = [](QAbstractButton *o) { return qobject_cast<QRadioButton *>(o); };
-    QList<QWidget *> expected;
-    for (QGroupBox *group : groupsOf(form)) {
-        const QList<QAbstractButton *> options = optionsOf(group);
-        for (QAbstractButton *o : options)
-            if (!isRadio(o) || o == options.first())
-                expected << o;
-    }
-    expected << form.Button1;
+    const auto tabStops = [&](bool lastChosen) {
+        QList<QWidget *> stops;
+        for (QGroupBox *group : groupsOf(form)) {
+            const QList<QAbstractButton *> options = optionsOf(group);
+            for (QAbstractButton *o : options)
+                if (!isRadio(o) || o == (lastChosen ? options.last() : options.first()))
+                    stops << o;
+        }
+        return stops << form.Button1;
+    };
+    const auto tabFrom = [](const QList<QWidget *> &stops) {
+        stops.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> reached = {QApplication::focusWidget()};
+        while (reached.size() < stops.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        return reached;
+    };
 
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    expected.first()->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> reached = {QApplication::focusWidget()};
-    for (int i = 1; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
-    }
-    QCOMPARE(reached, expected);
+    QCOMPARE(tabFrom(tabStops(false)), tabStops(false));
 
     // Space checks a check box; the arrows go through a question's radio buttons and choose.
     for (QGroupBox *group : groupsOf(form)) {
@@ -808,32 +814,19 @@ void TestFormTest::keyboardReachesAndTogglesEveryOption()
         options.first()->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < options.size(); ++i) {
             QAbstractButton *o = options[i];
-            if (isRadio(o) && i > 0)
+            if (isRadio(o) && i > 0) {
                 QTest::keyClick(options[i - 1], Qt::Key_Down);
-            else
-                o->setFocus(Qt::TabFocusReason), QTest::keyClick(o, Qt::Key_Space);
+            } else {
+                o->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(o, Qt::Key_Space);
+            }
             QCOMPARE(QApplication::focusWidget(), o);
             QVERIFY2(o->isChecked(), qPrintable(o->objectName()));
             QTest::keyClick(o, Qt::Key_Return);
         }
     }
     QVERIFY(answer.asked.isEmpty());
-    // Once chosen, a question's Tab stop is the radio button chosen.
-    QList<QWidget *> chosen;
-    for (QGroupBox *group : groupsOf(form)) {
-        const QList<QAbstractButton *> options = optionsOf(group);
-        for (QAbstractButton *o : options)
-            if (!isRadio(o) || o == options.last())
-                chosen << o;
-    }
-    chosen << form.Button1;
-    chosen.first()->setFocus(Qt::TabFocusReason);
-    reached = {QApplication::focusWidget()};
-    for (int i = 1; i < chosen.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
-    }
-    QCOMPARE(reached, chosen);
+    QCOMPARE(tabFrom(tabStops(true)), tabStops(true));
 
     form.Button1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form.Button1, Qt::Key_Space);
