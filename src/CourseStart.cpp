@@ -6,7 +6,6 @@
 #include "MessageBoxes.h"
 #include "TestUnit.h"
 #include "coursefile/CourseCheck.h"
-#include "coursefile/Limits.h"
 #include "coursepack/CoursePack.h"
 #include "platform/Application.h"
 
@@ -71,13 +70,6 @@ void remember(const QString &path)
     settings.setValue(QLatin1String(kRecentKey), recent.mid(0, kRecentCount));
 }
 
-bool hasCourseFile(const QString &lessons)
-{
-    return course::lookAtFile(lessons, course::courseFilePath(lessons),
-                              course::limits::kCourseFileBytes)
-               .refusal != course::Refusal::Missing;
-}
-
 // What works of a teacher's course in the three windows, whose lessons' folder is `lessons`.
 void giveCourse(course::CourseReport &report, const QString &lessons)
 {
@@ -120,7 +112,7 @@ void openFolder(const QString &folder, const QString &shown, std::shared_ptr<Unp
     }
     // The same verdict as at start-up: what works opens, with the list of what does not.
     std::optional<course::CourseReport> report;
-    if (hasCourseFile(place->lessons)) {
+    if (course::hasCourseFile(place->lessons)) {
         report = course::checkCourse(place->lessons);
         if (!report->opens()) {
             ShowCourseNotOpened(shown, report->problemLines(), MainForm);
@@ -180,7 +172,7 @@ void UseCourse(const QString &folder)
     // Attempts of any course kept on this computer go on at start, whatever course opens.
     DeliverKeptAttempts();
     // Without a course file the built-in course starts after no more than this one look.
-    if (!hasCourseFile(folder))
+    if (!course::hasCourseFile(folder))
         return;
     course::CourseReport report = course::checkCourse(folder);
     CourseOutcome outcome = CourseOutcome::WhatWorks;
@@ -232,7 +224,7 @@ std::optional<CoursePlace> locateCourse(const QString &folder)
     if (!dir.exists())
         return std::nullopt;
     const QString lessons = QStringLiteral("files");
-    if (QFileInfo::exists(course::courseFilePath(dir.path())) || dir.dirName() == lessons)
+    if (course::hasCourseFile(dir.path()) || dir.dirName() == lessons)
         return CoursePlace{QDir::cleanPath(dir.filePath(QStringLiteral(".."))), dir.path()};
     if (QFileInfo(dir.filePath(lessons)).isDir())
         return CoursePlace{dir.path(), dir.filePath(lessons)};

@@ -234,7 +234,7 @@ CourseReport checkCourse(const QString &folder)
 {
     CourseReport report;
     const QString courseFile = courseFilePath(folder);
-    if (lookAtFile(folder, courseFile, limits::kCourseFileBytes).refusal == Refusal::Missing) {
+    if (!hasCourseFile(folder)) {
         report.problems.push_back(
             {courseFile, 0,
              QStringLiteral("Нет файла описания курса: программа покажет встроенный курс"), true});

@@ -346,6 +346,12 @@ CourseLoad parseCourse(const QByteArray &text, const QString &folder)
     return Reader(folder).read(text);
 }
 
+bool hasCourseFile(const QString &folder)
+{
+    return lookAtFile(folder, courseFilePath(folder), limits::kCourseFileBytes).refusal !=
+           Refusal::Missing;
+}
+
 CourseLoad loadCourse(const QString &folder)
 {
     const QString path = courseFilePath(folder);

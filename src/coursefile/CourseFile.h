@@ -58,6 +58,9 @@ struct CourseLoad
 QString courseFileName();
 // The course file of a lessons' folder: "files/course.toml".
 QString courseFilePath(const QString &folder);
+// Whether the folder has a course file at all, usable or not; without one it holds the
+// built-in course. Looked at, never opened.
+bool hasCourseFile(const QString &folder);
 
 // Reads the course file of the folder: a regular file inside it within the size limit, looked
 // at before it is opened. Paths in it are checked by their spelling only, so that nothing but
